@@ -1,0 +1,78 @@
+// The factor computation at the longest loop (N = 32767) beside a bare loop of the same extended
+// multiplications and divisions without any store; the ratio shows what the six-byte stores and
+// loads cost. Goal: at most 4.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "calc/factors.h"
+
+namespace {
+
+constexpr std::int16_t kN = 32767;
+
+void BM_ComputeFactors(benchmark::State& state) {
+  const calc::Real48 rate = calc::store(0.001L);
+  for (auto _ : state) {
+    auto f = calc::computeFactors(kN, rate);
+    benchmark::DoNotOptimize(f);
+  }
+}
+BENCHMARK(BM_ComputeFactors)->Unit(benchmark::kMicrosecond);
+
+calc::Extended bareLoop(calc::Extended r) {
+  calc::Extended fp = 1, pf = 1;
+  for (int k = 1; k <= kN; ++k) {
+    fp = r * fp;
+    pf = pf / r;
+  }
+  return fp + pf;
+}
+
+void BM_BareLoop(benchmark::State& state) {
+  calc::Extended r = 1.00001L;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(r);
+    auto v = bareLoop(r);
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_BareLoop)->Unit(benchmark::kMicrosecond);
+
+// Best of several rounds of each, alternated, so that both see the same machine.
+double bestSeconds(auto&& fn) {
+  double best = 1e9;
+  for (int round = 0; round < 200; ++round) {
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
+    if (dt.count() < best) best = dt.count();
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  const calc::Real48 rate = calc::store(0.001L);
+  volatile calc::Extended r = 1.00001L;
+  double factors = 1e9, bare = 1e9;
+  for (int pass = 0; pass < 5; ++pass) {
+    factors = std::min(factors, bestSeconds([&] {
+                         auto f = calc::computeFactors(kN, rate);
+                         benchmark::DoNotOptimize(f);
+                       }));
+    bare = std::min(bare, bestSeconds([&] {
+                      auto v = bareLoop(r);
+                      benchmark::DoNotOptimize(v);
+                    }));
+  }
+  std::printf("factor computation N=32767: %.1f us, bare loop: %.1f us, ratio %.2f (goal <= 4)\n",
+              factors * 1e6, bare * 1e6, factors / bare);
+  return 0;
+}

@@ -1,0 +1,91 @@
+// Error kinds, run-time errors and the program's message table.
+//
+// Every failure is raised as an exception of one of the kinds below, at the place where it is
+// found. Low-level routines report numbered run-time errors; raiseRunError() turns each number
+// into its kind:
+//
+//   raiseRunError(7, here)  throws EZeroDivide("Floating point division by zero")
+//   raiseRunError(1, here)  rethrows the one pre-made EOutOfMemory("Out of memory")
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace calc {
+
+// The message table, keyed by the numbers of the old string table.
+enum class Msg : std::uint16_t {
+  kInvalidInteger = 65408,  // "'%s' is not a valid integer value"
+  kInvalidFloat = 65409,    // "'%s' is not a valid floating point value"
+  kOutOfMemory = 65415,
+  kInvalidOp = 65428,
+  kZeroDivide = 65429,
+  kOverflow = 65430,
+  kUnderflow = 65431,
+};
+
+// The text of a message table entry.
+std::string_view loadStr(Msg id);
+
+// A pattern of the message table with its one "%s" replaced by arg, cut to a short string. The
+// argument is inserted as plain text: a "%" in it is never read as a format.
+std::string fmtStr(Msg id, std::string_view arg);
+
+// The messages of the windowing layer's EOutOfResources.
+inline constexpr std::string_view kErrorCreatingWindow = "Error creating window";
+inline constexpr std::string_view kErrorCreatingWindowClass = "Error creating window class";
+inline constexpr std::string_view kErrorCreatingDC = "Error creating window device context";
+inline constexpr std::string_view kOutOfSystemResources = "Out of system resources";
+inline constexpr std::string_view kNotEnoughTimers = "Not enough timers available";
+
+// The root of every error kind: a message of at most 255 characters and the code address where
+// the error was raised (null when none is known).
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string_view message, const void* address = nullptr);
+
+  const std::string& message() const noexcept { return message_; }
+  const void* address() const noexcept { return address_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+  // The kind's own name, such as "EZeroDivide".
+  virtual const char* className() const noexcept { return "Exception"; }
+
+ private:
+  std::string message_;
+  const void* address_;
+};
+
+#define CALC_ERROR_KIND(Kind, Base)                                  \
+  class Kind : public Base {                                         \
+   public:                                                           \
+    using Base::Base;                                                \
+    const char* className() const noexcept override { return #Kind; } \
+  }
+
+CALC_ERROR_KIND(EConvertError, Exception);
+CALC_ERROR_KIND(EMathError, Exception);
+CALC_ERROR_KIND(EInvalidOp, EMathError);
+CALC_ERROR_KIND(EZeroDivide, EMathError);
+CALC_ERROR_KIND(EOverflow, EMathError);
+CALC_ERROR_KIND(EUnderflow, EMathError);
+CALC_ERROR_KIND(EOutOfMemory, Exception);
+CALC_ERROR_KIND(EOutOfResources, EOutOfMemory);
+
+#undef CALC_ERROR_KIND
+
+// Makes the pre-made out-of-memory object. Start-up calls it once, before anything can run out of
+// memory; a later call does nothing.
+void installErrorMapping();
+
+// The pre-made out-of-memory object, ready to be rethrown. Reporting an exhausted heap this way
+// allocates nothing, and every exhaustion raises the same object.
+std::exception_ptr outOfMemory();
+
+// Raises the error kind of run-time error `number` (1, 6, 7, 8 or 9; any other number counts as
+// 6) as if raised at `address`. Never returns.
+[[noreturn]] void raiseRunError(int number, const void* address);
+
+}  // namespace calc

@@ -1,0 +1,92 @@
+#include "calc/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+
+namespace calc {
+namespace {
+
+struct RunErrorCase {
+  int number;
+  const char* kind;
+  const char* message;
+};
+
+class RunErrorTest : public ::testing::TestWithParam<RunErrorCase> {};
+
+TEST_P(RunErrorTest, MapsNumberToKindAndMessage) {
+  const auto& c = GetParam();
+  int marker = 0;
+  try {
+    raiseRunError(c.number, &marker);
+    FAIL() << "raiseRunError returned";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.className(), c.kind);
+    EXPECT_EQ(e.message(), c.message);
+    if (c.number != 1) {
+      EXPECT_EQ(e.address(), &marker);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunErrorTest,
+    ::testing::Values(RunErrorCase{1, "EOutOfMemory", "Out of memory"},
+                      RunErrorCase{6, "EInvalidOp", "Invalid floating point operation"},
+                      RunErrorCase{7, "EZeroDivide", "Floating point division by zero"},
+                      RunErrorCase{8, "EOverflow", "Floating point overflow"},
+                      RunErrorCase{9, "EUnderflow", "Floating point underflow"},
+                      // any other exception kind of the environment counts as invalid
+                      RunErrorCase{0, "EInvalidOp", "Invalid floating point operation"},
+                      RunErrorCase{5, "EInvalidOp", "Invalid floating point operation"}));
+
+TEST(ErrorKinds, FormTheTree) {
+  EXPECT_THROW(raiseRunError(7, nullptr), EMathError);
+  EXPECT_THROW(raiseRunError(8, nullptr), EMathError);
+  EXPECT_THROW(raiseRunError(6, nullptr), EMathError);
+  EXPECT_THROW(raiseRunError(9, nullptr), EMathError);
+  EXPECT_THROW(throw EOutOfResources(kNotEnoughTimers), EOutOfMemory);
+  EXPECT_THROW(throw EConvertError("x"), Exception);
+  EXPECT_STREQ(EOutOfResources(kNotEnoughTimers).className(), "EOutOfResources");
+  EXPECT_STREQ(EMathError("m").className(), "EMathError");
+  EXPECT_STREQ(Exception("m").className(), "Exception");
+}
+
+TEST(OutOfMemory, EveryExhaustionRaisesTheSameObject) {
+  installErrorMapping();
+  const EOutOfMemory* first = nullptr;
+  const EOutOfMemory* second = nullptr;
+  try {
+    raiseRunError(1, nullptr);
+  } catch (const EOutOfMemory& e) {
+    first = &e;
+  }
+  try {
+    raiseRunError(1, nullptr);
+  } catch (const EOutOfMemory& e) {
+    second = &e;
+    EXPECT_EQ(e.message(), "Out of memory");
+  }
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, second);
+}
+
+TEST(Messages, AreCutAfter255Characters) {
+  const std::string longText(300, 'a');
+  EXPECT_EQ(Exception(longText).message(), std::string(255, 'a'));
+  // 254 ASCII characters and then a two-byte character: the cut keeps it whole.
+  const std::string mixed = std::string(254, 'b') + "\xC3\xA9" + "cc";
+  EXPECT_EQ(Exception(mixed).message(), std::string(254, 'b') + "\xC3\xA9");
+}
+
+TEST(Messages, PatternArgumentIsPlainText) {
+  EXPECT_EQ(fmtStr(Msg::kInvalidInteger, "%s%n%x"), "'%s%n%x' is not a valid integer value");
+  EXPECT_EQ(fmtStr(Msg::kInvalidFloat, "1,5"), "'1,5' is not a valid floating point value");
+  const std::string cut = fmtStr(Msg::kInvalidFloat, std::string(300, 'z'));
+  EXPECT_EQ(cut, "'" + std::string(254, 'z'));
+}
+
+}  // namespace
+}  // namespace calc

@@ -1,0 +1,152 @@
+#include "calc/real48.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace calc {
+namespace {
+
+std::string hex(const Real48& r) {
+  std::string s;
+  char buf[4];
+  for (auto b : r.bytes()) {
+    std::snprintf(buf, sizeof buf, "%02x ", b);
+    s += buf;
+  }
+  s.pop_back();
+  return s;
+}
+
+Extended pow2(int k) { return std::ldexp(Extended{1}, k); }
+
+struct StoreCase {
+  const char* what;
+  Extended value;
+  const char* bytes;  // nullptr: run-time error 8
+};
+
+class StoreTest : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(StoreTest, GivesTheBytesOrOverflows) {
+  const auto& c = GetParam();
+  if (c.bytes) {
+    EXPECT_EQ(hex(store(c.value)), c.bytes) << c.what;
+  } else {
+    try {
+      store(c.value);
+      FAIL() << c.what << " stored";
+    } catch (const EOverflow& e) {
+      EXPECT_EQ(e.message(), "Floating point overflow");
+    }
+  }
+}
+
+const Extended kLargestBound = (2 - pow2(-40)) * pow2(126);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoreTest,
+    ::testing::Values(
+        StoreCase{"1", 1, "81 00 00 00 00 00"}, StoreCase{"10", 10, "84 00 00 00 00 20"},
+        StoreCase{"-10", -10, "84 00 00 00 00 a0"},
+        StoreCase{"0.1", 0.1L, "7d cd cc cc cc 4c"}, StoreCase{"1.1", 1.1L, "81 cd cc cc cc 0c"},
+        StoreCase{"1 + 2^-40", 1 + pow2(-40), "81 01 00 00 00 00"},
+        StoreCase{"-(1 + 2^-40)", -(1 + pow2(-40)), "81 01 00 00 00 80"},
+        StoreCase{"1 + 2^-40 - 2^-63", 1 + pow2(-40) - pow2(-63), "81 00 00 00 00 00"},
+        StoreCase{"2 - 2^-40", 2 - pow2(-40), "82 00 00 00 00 00"},
+        StoreCase{"2^-128", pow2(-128), "01 00 00 00 00 00"},
+        StoreCase{"2^-128 - 2^-192", pow2(-128) - pow2(-192), "00 00 00 00 00 00"},
+        StoreCase{"-2^-130", -pow2(-130), "00 00 00 00 00 00"},
+        StoreCase{"0", 0, "00 00 00 00 00 00"}, StoreCase{"-0", -0.0L, "00 00 00 00 00 00"},
+        StoreCase{"denormal", std::numeric_limits<Extended>::denorm_min(), "00 00 00 00 00 00"},
+        StoreCase{"largest", (2 - pow2(-39)) * pow2(126), "ff ff ff ff ff 7f"},
+        StoreCase{"just below the bound", kLargestBound - pow2(63), "ff ff ff ff ff 7f"},
+        StoreCase{"the bound", kLargestBound, nullptr}, StoreCase{"-bound", -kLargestBound, nullptr},
+        StoreCase{"2^127", pow2(127), nullptr},
+        StoreCase{"infinity", std::numeric_limits<Extended>::infinity(), nullptr},
+        StoreCase{"-infinity", -std::numeric_limits<Extended>::infinity(), nullptr},
+        StoreCase{"NaN", std::numeric_limits<Extended>::quiet_NaN(), nullptr}));
+
+TEST(Load, ExponentZeroIsPlusZeroWhateverTheOtherBytes) {
+  const Real48 junk = Real48::fromBytes({0x00, 0x12, 0x34, 0x56, 0x78, 0x9a});
+  const Extended v = load(junk);
+  EXPECT_EQ(v, 0);
+  EXPECT_FALSE(std::signbit(v));
+  EXPECT_EQ(store(v), Real48{});
+}
+
+TEST(Load, KnownValues) {
+  EXPECT_EQ(load(kReal48One), 1);
+  EXPECT_EQ(load(Real48::fromBytes({0x84, 0, 0, 0, 0, 0xa0})), -10);
+  EXPECT_EQ(load(Real48::fromBytes({0x01, 0, 0, 0, 0, 0})), pow2(-128));
+  EXPECT_EQ(load(Real48::fromBytes({0xff, 0xff, 0xff, 0xff, 0xff, 0x7f})),
+            (2 - pow2(-39)) * pow2(126));
+}
+
+// Every six-byte real is exact in Extended, so loading and storing gives the bytes back.
+TEST(RoundTrip, EveryExponentBothSignsSampledFractions) {
+  std::mt19937_64 rng(48);
+  for (unsigned e = 1; e <= 255; ++e) {
+    for (std::uint64_t sign : {0ull, 1ull}) {
+      std::uint64_t fractions[8] = {0, 1, detail::kFractionMask, detail::kFractionMask - 1,
+                                    std::uint64_t{1} << 38};
+      for (int k = 5; k < 8; ++k) fractions[k] = rng() & detail::kFractionMask;
+      for (std::uint64_t f : fractions) {
+        const Real48 r = Real48::fromBits(e | f << 8 | sign << 47);
+        ASSERT_EQ(store(load(r)), r) << hex(r);
+      }
+    }
+  }
+}
+
+
+// The loop's in-register store must agree with the store bit for bit, on random significands at
+// every binade, on values exactly halfway, one unit either side of halfway, and at the edges of
+// the range where the store flushes or overflows.
+TEST(StoreValue, AgreesWithTheStore) {
+  std::mt19937_64 rng(64);
+  auto check = [](Extended x) {
+    bool storeThrew = false, valueThrew = false;
+    Extended viaStore = 0, direct = 0;
+    try {
+      viaStore = load(store(x));
+    } catch (const EOverflow&) {
+      storeThrew = true;
+    }
+    try {
+      direct = storeValue(x);
+    } catch (const EOverflow&) {
+      valueThrew = true;
+    }
+    ASSERT_EQ(storeThrew, valueThrew) << static_cast<double>(x);
+    if (!storeThrew) {
+      ASSERT_EQ(viaStore, direct) << static_cast<double>(x);
+    }
+  };
+  for (int exp = -140; exp <= 130; ++exp) {
+    for (int n = 0; n < 400; ++n) {
+      std::uint64_t m = rng() | (std::uint64_t{1} << 63);
+      switch (n % 4) {
+        case 1: m = (m & ~std::uint64_t{0xFFFFFF}) | 0x800000; break;  // halfway
+        case 2: m = (m & ~std::uint64_t{0xFFFFFF}) | 0x7FFFFF; break;  // just below
+        case 3: m = (m & ~std::uint64_t{0xFFFFFF}) | 0x800001; break;  // just above
+      }
+      if (n == 4) m = ~std::uint64_t{0};  // carries into the next binade
+      if (n == 8) m = ~std::uint64_t{0xFFFFFF} | 0x800000;  // halfway below the next power
+      const Extended x = std::ldexp(static_cast<Extended>(m), exp - 63);
+      check(x);
+      check(-x);
+    }
+  }
+  check(0);
+  check(std::numeric_limits<Extended>::infinity());
+  check(std::numeric_limits<Extended>::quiet_NaN());
+  check(std::numeric_limits<Extended>::denorm_min());
+}
+
+}  // namespace
+}  // namespace calc
