@@ -129,6 +129,11 @@ inline std::uint64_t storeBits(Extended x) {
          static_cast<std::uint64_t>(signExp >> 15) << 47;
 }
 
+namespace detail {
+// The cases the split cannot take, out of line so that the loop keeps its values in registers.
+[[gnu::cold, gnu::noinline]] Extended storeValueRare(Extended x);
+}  // namespace detail
+
 // load(store(x)): the compounding loop's store, which keeps its values in Extended.
 //
 // Veltkamp's split with 2^24 + 1 gives x rounded to nearest on 64 - 24 = 40 bits in three
@@ -152,7 +157,7 @@ inline Extended storeValue(Extended x) {
       [[likely]] {
     return hi;
   }
-  return loadBits(storeBits(x));
+  return detail::storeValueRare(x);
 }
 
 inline Extended load(Real48 r) { return loadBits(r.bits()); }
