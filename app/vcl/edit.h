@@ -1,0 +1,67 @@
+// TEdit: the single-line edit control of the window, on QLineEdit.
+//
+// It adds what the window relies on beyond a plain line edit: one change event per edit that the
+// user makes, reads cut to a short string, writes that leave an unchanged text (and its selection)
+// alone, the select-all on keyboard focus, a selection that is not drawn without focus, and the
+// sunken look.
+//
+//   edit->SetText("2.59374");      // no OnChange; a second call with the same text does nothing
+//   edit->Text();                  // at most the first 255 characters of what is in the field
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+#include <functional>
+
+namespace vcl {
+
+// The longest text that Text() and a tooltip give: 255 characters.
+inline constexpr qsizetype kMaxShortText = 255;
+
+// The first maxChars characters of text, a character being a code point: a surrogate pair counts
+// as one and is never split; a lone surrogate counts as one of its own.
+QString cutToChars(const QString& text, qsizetype maxChars);
+
+class TEdit : public QLineEdit {
+  Q_OBJECT
+  Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+  Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+
+ public:
+  explicit TEdit(QWidget* parent = nullptr);
+
+  // The field's text, cut after its 255th character.
+  QString Text() const;
+  // Replaces the text only when it differs, so an unchanged field keeps its selection and caret.
+  // Never raises OnChange.
+  void SetText(const QString& text);
+
+  QString Hint() const { return hint_; }
+  void SetHint(const QString& hint) { hint_ = hint; }
+
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool show) { showHint_ = show; }
+
+  // Raised once after every change the user makes to the text (typing, deleting, cut, paste,
+  // undo, redo), with the new text in place; run through the error guard.
+  std::function<void(QObject* sender)> OnChange;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void userChanged();
+
+  QString hint_;
+  bool showHint_ = false;
+  bool hadFocus_ = false;
+  // The selection kept while the window is inactive: it is taken off the field so that it is not
+  // drawn, and put back when the window is active again.
+  int keptStart_ = -1;
+  int keptLength_ = 0;
+  bool keptCaretAtStart_ = false;
+};
+
+}  // namespace vcl

@@ -1,0 +1,229 @@
+#include "vcl/edit.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QKeySequence>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "guard_stub.h"
+#include "qt_print.h"
+
+namespace {
+
+using vcl::TEdit;
+
+// A shown, active window with two edits, the second one read-only like a result field.
+class EditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = std::make_unique<QWidget>();
+    window_->setGeometry(100, 100, 300, 100);
+    input_ = new TEdit(window_.get());
+    input_->setGeometry(10, 10, 120, 25);
+    result_ = new TEdit(window_.get());
+    result_->setGeometry(140, 10, 120, 25);
+    result_->setReadOnly(true);
+    input_->OnChange = [this](QObject* sender) {
+      EXPECT_EQ(sender, input_);
+      seen_.push_back(input_->text());
+    };
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    guard_stub::shown().clear();
+  }
+
+  std::unique_ptr<QWidget> window_;
+  TEdit* input_ = nullptr;
+  TEdit* result_ = nullptr;
+  std::vector<QString> seen_;  // the input's text at each change event
+};
+
+struct UserChange {
+  const char* name;
+  const char* before;
+  int selStart, selLength;  // the selection before the action (length 0: caret at selStart)
+  std::function<void(TEdit*)> action;
+  const char* after;
+};
+
+void key(TEdit* e, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+  QTest::keyClick(e, k, m);
+}
+
+class UserChangeTest : public EditTest, public ::testing::WithParamInterface<UserChange> {};
+
+// Every change that the user makes raises exactly one change event, with the new text in place.
+TEST_P(UserChangeTest, RaisesOneChangeEventAfterTheNewText) {
+  const UserChange& c = GetParam();
+  input_->setFocus(Qt::OtherFocusReason);
+  input_->setText(QString::fromUtf8(c.before));
+  input_->setCursorPosition(c.selStart);
+  if (c.selLength > 0) input_->setSelection(c.selStart, c.selLength);
+  QApplication::clipboard()->setText(QStringLiteral("77"));
+  seen_.clear();
+
+  c.action(input_);
+
+  EXPECT_EQ(input_->text(), QString::fromUtf8(c.after));
+  ASSERT_EQ(seen_.size(), 1u) << c.name;
+  EXPECT_EQ(seen_[0], QString::fromUtf8(c.after)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, UserChangeTest,
+    ::testing::Values(
+        UserChange{"type", "1", 1, 0, [](TEdit* e) { QTest::keyClicks(e, "2"); }, "12"},
+        UserChange{"typeOverSelection", "10", 0, 2, [](TEdit* e) { QTest::keyClicks(e, "5"); },
+                   "5"},
+        UserChange{"backspace", "12", 2, 0, [](TEdit* e) { key(e, Qt::Key_Backspace); }, "1"},
+        UserChange{"delete", "12", 0, 0, [](TEdit* e) { key(e, Qt::Key_Delete); }, "2"},
+        UserChange{"cut", "123", 1, 1, [](TEdit* e) { QTest::keySequence(e, QKeySequence::Cut); },
+                   "13"},
+        UserChange{"paste", "1", 1, 0, [](TEdit* e) { QTest::keySequence(e, QKeySequence::Paste); },
+                   "177"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Undo and redo are separate commands of the field; each raises one change event of its own.
+TEST_F(EditTest, UndoAndRedoEachRaiseOneChangeEvent) {
+  input_->setFocus(Qt::OtherFocusReason);
+  input_->setText(QStringLiteral("1"));
+  input_->setCursorPosition(1);
+  QTest::keyClicks(input_, "2");
+  seen_.clear();
+
+  QTest::keySequence(input_, QKeySequence::Undo);
+  ASSERT_EQ(seen_, std::vector<QString>{QStringLiteral("1")});
+
+  QTest::keySequence(input_, QKeySequence::Redo);
+  EXPECT_EQ(seen_, (std::vector<QString>{QStringLiteral("1"), QStringLiteral("12")}));
+}
+
+// Writes by the program raise nothing: the designed text, SetText and the toolkit's setText.
+TEST_F(EditTest, ProgramWritesRaiseNoChangeEvent) {
+  int events = 0;
+  auto edit = std::make_unique<TEdit>(window_.get());
+  edit->setText(QStringLiteral("10"));  // as the form description does, before the handler
+  edit->OnChange = [&](QObject*) { ++events; };
+  edit->SetText(QStringLiteral("2.59374"));
+  edit->setText(QStringLiteral("3"));
+  edit->show();
+  EXPECT_EQ(edit->text(), QStringLiteral("3"));
+  EXPECT_EQ(events, 0);
+}
+
+// Setting the text a field already has leaves it alone, selection and caret included.
+TEST_F(EditTest, SetTextWithTheSameTextKeepsTheSelection) {
+  result_->setFocus(Qt::OtherFocusReason);
+  result_->setText(QStringLiteral(" 2.594"));
+  result_->setSelection(1, 3);
+
+  result_->SetText(QStringLiteral(" 2.594"));
+  EXPECT_EQ(result_->selectedText(), QStringLiteral("2.5"));
+
+  result_->SetText(QStringLiteral("2.59374"));
+  EXPECT_EQ(result_->text(), QStringLiteral("2.59374"));
+  EXPECT_FALSE(result_->hasSelectedText());
+}
+
+TEST(CutToChars, CountsCodePointsAndNeverSplitsAPair) {
+  const QString clef = QString::fromUcs4(U"\U0001D11E");  // one character, two UTF-16 units
+  const QChar lone(static_cast<char16_t>(0xD800));
+  struct Case {
+    QString text;
+    qsizetype max;
+    QString expected;
+  } cases[] = {
+      {QStringLiteral("abc"), 2, QStringLiteral("ab")},
+      {QStringLiteral("abc"), 5, QStringLiteral("abc")},
+      {QStringLiteral("a") + clef + QStringLiteral("b"), 2, QStringLiteral("a") + clef},
+      {clef + clef, 1, clef},
+      {QString(lone) + QStringLiteral("xy"), 2, QString(lone) + QStringLiteral("x")},
+      {QString(), 3, QString()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(vcl::cutToChars(c.text, c.max), c.expected) << c.text.toStdString();
+  }
+}
+
+// Text() gives at most 255 characters of a field that itself holds everything pasted into it.
+TEST_F(EditTest, HugePasteIsKeptWholeAndReadAsAShortString) {
+  const QString clef = QString::fromUcs4(U"\U0001D11E");
+  QString pasted = QString(254, QLatin1Char('7')) + clef + QString(100000, QLatin1Char('8'));
+  QApplication::clipboard()->setText(pasted);
+  input_->setFocus(Qt::OtherFocusReason);
+  input_->clear();
+  seen_.clear();
+
+  QTest::keySequence(input_, QKeySequence::Paste);
+
+  EXPECT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(input_->text().size(), pasted.size());
+  EXPECT_EQ(input_->Text(), QString(254, QLatin1Char('7')) + clef);
+}
+
+// A read-only result field takes the focus and copies, but typing changes nothing.
+TEST_F(EditTest, ReadOnlyFieldCopiesAndIgnoresTyping) {
+  int events = 0;
+  result_->OnChange = [&](QObject*) { ++events; };
+  result_->setText(QStringLiteral("15.937"));
+  QTest::keyClick(input_, Qt::Key_Tab);
+  ASSERT_TRUE(result_->hasFocus());
+  result_->setSelection(0, 2);
+
+  QTest::keyClicks(result_, "9");
+  key(result_, Qt::Key_Backspace);
+  QTest::keySequence(result_, QKeySequence::Paste);
+  QTest::keySequence(result_, QKeySequence::Cut);
+  EXPECT_EQ(result_->text(), QStringLiteral("15.937"));
+  EXPECT_EQ(events, 0);
+
+  QApplication::clipboard()->clear();
+  result_->setSelection(0, 2);
+  key(result_, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("15"));
+}
+
+// The focus from the keyboard selects the whole text; a click places the caret instead.
+TEST_F(EditTest, KeyboardFocusSelectsAllAndAClickDoesNot) {
+  input_->setText(QStringLiteral("10"));
+  result_->setText(QStringLiteral(" 2.594"));
+  input_->setFocus(Qt::OtherFocusReason);
+
+  QTest::keyClick(input_, Qt::Key_Tab);
+  ASSERT_TRUE(result_->hasFocus());
+  EXPECT_EQ(result_->selectedText(), QStringLiteral(" 2.594"));
+
+  QTest::keyClick(result_, Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_TRUE(input_->hasFocus());
+  EXPECT_EQ(input_->selectedText(), QStringLiteral("10"));
+
+  QTest::mouseClick(result_, Qt::LeftButton, Qt::NoModifier, QPoint(3, 12));
+  ASSERT_TRUE(result_->hasFocus());
+  EXPECT_FALSE(result_->hasSelectedText());
+}
+
+// An error out of the change handler goes to the error box and the field goes on.
+TEST_F(EditTest, AnErrorInTheHandlerGoesToTheErrorBox) {
+  input_->OnChange = [](QObject*) {
+    throw std::runtime_error("'1x' is not a valid integer value");
+  };
+  input_->setFocus(Qt::OtherFocusReason);
+  input_->setText(QStringLiteral("1"));
+  input_->setCursorPosition(1);
+
+  QTest::keyClicks(input_, "x");
+
+  EXPECT_EQ(input_->text(), QStringLiteral("1x"));
+  EXPECT_EQ(guard_stub::shown(), std::vector<std::string>{"'1x' is not a valid integer value"});
+}
+
+}  // namespace
