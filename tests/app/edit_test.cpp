@@ -227,3 +227,75 @@ TEST_F(EditTest, AnErrorInTheHandlerGoesToTheErrorBox) {
 }
 
 }  // namespace
+
+namespace {
+
+bool showsHighlight(QWidget* w) {
+  const QImage image = w->grab().toImage();
+  const QColor active = w->palette().color(QPalette::Active, QPalette::Highlight);
+  const QColor inactive = w->palette().color(QPalette::Inactive, QPalette::Highlight);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (const QColor c = image.pixelColor(x, y); c == active || c == inactive) return true;
+  return false;
+}
+
+// The first focus at the window's first activation selects the first field's text; the
+// selection is not drawn while the window is inactive and is back as it was on reactivation.
+TEST(EditActivation, FirstFocusSelectsAndReactivationKeepsTheSelection) {
+  QWidget window;
+  window.setGeometry(100, 100, 200, 60);
+  auto* first = new TEdit(&window);
+  first->setGeometry(10, 10, 80, 25);
+  first->setText(QStringLiteral("10"));
+  auto* second = new TEdit(&window);
+  second->setGeometry(100, 10, 80, 25);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(first->hasFocus());
+  EXPECT_EQ(first->selectedText(), QStringLiteral("10"));
+
+  first->setSelection(2, -1);  // the caret before the "0", the "1" left of it unselected
+  ASSERT_TRUE(showsHighlight(first));
+
+  QWidget other;
+  other.setGeometry(400, 300, 50, 50);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_FALSE(showsHighlight(first));
+
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(first->hasFocus());
+  EXPECT_EQ(first->selectedText(), QStringLiteral("0"));
+  EXPECT_EQ(first->cursorPosition(), 1);
+  EXPECT_TRUE(showsHighlight(first));
+}
+
+// The sunken look: shadow above and left of the black one-pixel border, highlight below and
+// right of it, the field's colour inside.
+TEST(EditLook, PaintsTheSunkenFrame) {
+  QWidget window;
+  auto* edit = new TEdit(&window);
+  edit->setGeometry(0, 0, 57, 25);
+  window.show();
+  const QImage image = edit->grab().toImage();
+  const int w = image.width(), h = image.height();
+  const QColor shadow(128, 128, 128), highlight(255, 255, 255), frame(0, 0, 0);
+  struct Pixel {
+    int x, y;
+    QColor color;
+  } pixels[] = {
+      {w / 2, 0, shadow},         {0, h / 2, shadow},        {0, 0, shadow},
+      {w / 2, h - 1, highlight},  {w - 1, h / 2, highlight}, {w - 1, h - 1, highlight},
+      {w / 2, 1, frame},          {1, h / 2, frame},         {w / 2, h - 2, frame},
+      {w - 2, h / 2, frame},      {w / 2, 2, edit->palette().color(QPalette::Base)},
+  };
+  for (const Pixel& p : pixels) {
+    EXPECT_EQ(image.pixelColor(p.x, p.y), p.color) << p.x << "," << p.y;
+  }
+}
+
+}  // namespace
