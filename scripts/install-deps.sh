@@ -8,6 +8,11 @@ packages=(
   cmake ninja-build g++ pkg-config
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # the window's controls and their tests
+  qt6-base-dev
+  # the screenshot script and the start-up benchmark: a virtual display, typing into it, screen
+  # captures, and the X binding of the launch probe
+  xvfb xauth xdotool scrot libxcb1-dev
 )
 
 missing=()
