@@ -13,6 +13,8 @@ packages=(
   # the screenshot script and the start-up benchmark: a virtual display, typing into it, screen
   # captures, and the X binding of the launch probe
   xvfb xauth xdotool scrot libxcb1-dev
+  # the exact-arithmetic reference of the factor sweep
+  libgmp-dev
 )
 
 missing=()
