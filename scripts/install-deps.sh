@@ -15,6 +15,8 @@ packages=(
   xvfb xauth xdotool scrot libxcb1-dev
   # the exact-arithmetic reference of the factor sweep
   libgmp-dev
+  # locale sources, from which the tests compile the locales they read
+  locales
 )
 
 missing=()

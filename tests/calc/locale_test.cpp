@@ -1,0 +1,105 @@
+#include "calc/locale.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace calc {
+namespace {
+
+// Sets the locale variables for one test and puts the old values back afterwards.
+class LocaleEnvironment : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(name);
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name, value->c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+  }
+
+  // Compiles a locale from the system's locale sources into a directory of our own, so that the
+  // test needs no locale installed on the machine. Empty when the sources or localedef are missing.
+  static std::optional<std::filesystem::path> compileLocale(const std::string& source) {
+    char pattern[] = "/tmp/factors-locale-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return std::nullopt;
+    const std::filesystem::path dir(pattern);
+    const std::string out = (dir / (source + ".UTF-8")).string();
+    std::string name = source;
+    char arg0[] = "localedef", argI[] = "-i", argF[] = "-f", charmap[] = "UTF-8";
+    char* argv[] = {arg0,   argI, name.data(), argF, charmap, const_cast<char*>(out.c_str()),
+                    nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, argv, environ) != 0) return std::nullopt;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!std::filesystem::exists(std::filesystem::path(out) / "LC_NUMERIC")) return std::nullopt;
+    return dir;
+  }
+
+  static constexpr const char* kNames[] = {"LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH"};
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(LocaleEnvironment, TheCLocaleGivesAPoint) {
+  setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(readDecimalSeparator(), ".");
+}
+
+TEST_F(LocaleEnvironment, NoLocaleSetGivesAPoint) { EXPECT_EQ(readDecimalSeparator(), "."); }
+
+TEST_F(LocaleEnvironment, ALocaleThatCannotBeOpenedGivesAPoint) {
+  setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
+  EXPECT_EQ(readDecimalSeparator(), ".");
+}
+
+struct CompiledCase {
+  const char* source;
+  const char* separator;
+  const char* variable;
+};
+
+class CompiledLocaleTest : public LocaleEnvironment,
+                           public ::testing::WithParamInterface<CompiledCase> {};
+
+TEST_P(CompiledLocaleTest, GivesTheFirstCharacterOfTheDecimalPoint) {
+  const auto& c = GetParam();
+  const auto dir = compileLocale(c.source);
+  if (!dir) GTEST_SKIP() << "cannot compile the locale " << c.source;
+  setenv("LOCPATH", dir->c_str(), 1);
+  setenv(c.variable, (std::string(c.source) + ".UTF-8").c_str(), 1);
+  const std::string globalBefore = std::setlocale(LC_ALL, nullptr);
+
+  EXPECT_EQ(readDecimalSeparator(), c.separator);
+  EXPECT_EQ(std::setlocale(LC_ALL, nullptr), globalBefore);  // the process's locale is untouched
+  std::filesystem::remove_all(*dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, CompiledLocaleTest,
+    ::testing::Values(CompiledCase{"de_DE", ",", "LC_ALL"},
+                      CompiledCase{"de_DE", ",", "LC_NUMERIC"}, CompiledCase{"de_DE", ",", "LANG"},
+                      CompiledCase{"ps_AF", "\xD9\xAB", "LC_ALL"}));  // U+066B, two bytes
+
+}  // namespace
+}  // namespace calc
