@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs the real calculator window on a virtual X display, types into it and saves screenshots as
+# PNG files under build/screenshots/:
+#   1-startup.png  the window as it opens: designed results, focus in the N field, "10" selected
+#   2-typed.png    after typing 5 into N and 7.5 into i%: the results of N = 5 at 7.5 %
+#   3-error.png    after typing an "x" behind the 5: the error box over the window
+#   4-tooltip.png  the pointer resting on the A/P field: its tooltip below it
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=build/screenshots
+
+if [ "${1:-}" != "--on-display" ]; then
+  bash scripts/install-deps.sh
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target factors >/dev/null
+  mkdir -p "$out"
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" --on-display
+fi
+
+export QT_QPA_PLATFORM=xcb
+title="End-of-Period Compound Interest Factors"
+shot() { sleep 0.5; scrot --overwrite "$out/$1"; echo "screenshots: $out/$1"; }
+
+xdotool mousemove 0 0
+build/default/app/factors &
+app=$!
+trap 'kill "$app" 2>/dev/null || true' EXIT
+
+main=$(xdotool search --sync --onlyvisible --name "^$title\$" | head -n1)
+# No window manager runs on the virtual display: give the window the keyboard focus ourselves.
+xdotool windowfocus --sync "$main"
+shot 1-startup.png
+
+xdotool type --delay 150 "5"
+xdotool key Tab
+xdotool type --delay 150 "7.5"
+shot 2-typed.png
+
+# Back to N with Shift+Tab (its text selected), the caret to the end, and a character that
+# does not parse.
+xdotool key shift+Tab End
+xdotool type --delay 150 "x"
+sleep 0.5
+shot 3-error.png
+box=$(xdotool search --onlyvisible --name . | grep -v "^$main\$" | tail -n1 || true)
+if [ -n "$box" ]; then xdotool windowfocus --sync "$box"; fi
+xdotool key Return
+sleep 0.3
+xdotool windowfocus --sync "$main"
+xdotool key BackSpace
+
+# The pointer onto the A/P field (client 152,88; 57 x 25), then the tooltip delay and a margin.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove $((X + 152 + 28)) $((Y + 88 + 12))
+sleep 1.3
+shot 4-tooltip.png
