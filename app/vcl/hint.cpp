@@ -124,7 +124,12 @@ THintController::THintController(QObject* parent, std::unique_ptr<HintTimer> tim
 }
 
 THintController::~THintController() {
-  if (qApp != nullptr) qApp->removeEventFilter(this);
+  if (qApp != nullptr) {
+    qApp->removeEventFilter(this);
+  } else {
+    // A widget must not be destroyed after the application object; the process is ending.
+    (void)window_.release();
+  }
 }
 
 THintWindow* THintController::shownHint() const { return shown_ ? window_.get() : nullptr; }
