@@ -132,6 +132,11 @@ THintController::~THintController() {
   }
 }
 
+void THintController::setTimer(std::unique_ptr<HintTimer> timer) {
+  hideHint();
+  timer_ = timer ? std::move(timer) : std::make_unique<LoopTimer>();
+}
+
 THintWindow* THintController::shownHint() const { return shown_ ? window_.get() : nullptr; }
 
 QString THintController::hintText(const QString& hint) {

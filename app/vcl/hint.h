@@ -66,6 +66,10 @@ class THintController : public QObject {
   explicit THintController(QObject* parent, std::unique_ptr<HintTimer> timer = nullptr);
   ~THintController() override;
 
+  // Replaces the delay's timer, hiding a tooltip on view; lets tests of a whole window drive the
+  // application's own controller by hand.
+  void setTimer(std::unique_ptr<HintTimer> timer);
+
   // The tooltip window while a tooltip is on view, else null.
   THintWindow* shownHint() const;
 
