@@ -8,8 +8,10 @@ packages=(
   cmake ninja-build g++ pkg-config
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  # the window's controls and their tests
-  qt6-base-dev
+  # the desktop program: Qt Widgets with its platform plugins (offscreen for the tests, xcb for a
+  # display) and the stand-in fonts for "System" (DejaVu Sans Condensed) and "MS Sans Serif"
+  # (DejaVu Sans)
+  qt6-base-dev qt6-qpa-plugins libqt6test6 fonts-dejavu-core fonts-dejavu-extra
   # the screenshot script and the start-up benchmark: a virtual display, typing into it, screen
   # captures, and the X binding of the launch probe
   xvfb xauth xdotool scrot libxcb1-dev

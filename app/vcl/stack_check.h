@@ -1,0 +1,25 @@
+// The stack check of the program's own routines.
+//
+// The start-up routine and the two change handlers call checkStack() on entry with the size of
+// their local data. When that data plus a reserve of kStackReserve bytes no longer fits between
+// the stack pointer and the end of the thread's stack, the program halts at once with run-time
+// error 202: it shows "Runtime error 202 at 0001:0A3C." (the place of the check) and ends with
+// exit code 202. No error object is made and no guard is consulted.
+#pragma once
+
+#include <cstddef>
+
+namespace vcl {
+
+inline constexpr std::size_t kStackReserve = 1024;
+inline constexpr int kStackOverflowExitCode = 202;
+
+// Checks that localBytes + kStackReserve still fit into the calling thread's stack. The address
+// reported on failure is the caller's, just after its call of this function.
+[[gnu::noinline]] void checkStack(std::size_t localBytes);
+
+// Test seam: makes `lowest` the end of the stack for the next checks (nullptr: the thread's own
+// end again), so that a test can exhaust the stack without recursing.
+void setStackLimitForTesting(const void* lowest);
+
+}  // namespace vcl

@@ -1,0 +1,60 @@
+// What the shell's and the main window's tests share: one display connection and application
+// object on the offscreen platform, a recorder of the message boxes, and a way to run a program
+// in a subprocess.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vcl/application.h"
+#include "vcl/message_box.h"
+
+namespace app_test {
+
+// Makes, once, the display connection and an application object titled by "/usr/bin/factors".
+// Tests that run a whole start-up in a death test must not call it before.
+inline vcl::TApplication& application() {
+  static vcl::TApplication* made = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "factors";
+    static char* argv[] = {name, nullptr};
+    new vcl::DisplayConnection(argc, argv);  // lives as long as the test program
+    return new vcl::TApplication(QStringLiteral("/usr/bin/factors"));
+  }();
+  return *made;
+}
+
+// Records every box instead of showing it; `whileShown` runs while the box would be on view.
+class BoxRecorder {
+ public:
+  explicit BoxRecorder(std::function<void(const vcl::MessageBoxRequest&)> whileShown = {})
+      : hook_([this, whileShown](const vcl::MessageBoxRequest& r) {
+          boxes.push_back(r);
+          if (whileShown) whileShown(r);
+        }) {}
+
+  std::vector<vcl::MessageBoxRequest> boxes;
+
+ private:
+  vcl::ScopedMessageBoxHook hook_;
+};
+
+struct ProcessResult {
+  bool exited = false;  // false: ended by a signal
+  int code = -1;        // the exit code, or the signal
+  std::string err;      // what it wrote on standard error
+};
+
+// Runs `path` with no arguments in an environment that is the test's own with `set` put in and
+// the names in `unset` taken out.
+ProcessResult runProcess(const std::string& path, const std::map<std::string, std::string>& set,
+                         const std::vector<std::string>& unset);
+
+}  // namespace app_test

@@ -1,0 +1,361 @@
+// The application shell: the title, the error box, the fatal error box, the run-time error box
+// and the exit codes.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <new>
+#include <regex>
+#include <string>
+
+#include "Unit1.h"
+#include "app_fixture.h"
+#include "calc/errors.h"
+#include "qt_print.h"
+#include "vcl/application.h"
+#include "vcl/edit.h"
+#include "vcl/guard.h"
+#include "vcl/message_box.h"
+#include "vcl/stack_check.h"
+
+namespace {
+
+using app_test::BoxRecorder;
+
+// A POSIX extended regular expression that matches `text` literally.
+std::string literal(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string_view(".[]{}()*+?^$|\\").find(c) != std::string_view::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// The one line that the boxes' test hook writes for a box.
+std::string boxLine(const vcl::MessageBoxRequest& r) {
+  return vcl::describeMessageBox(r).toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The title rule, seen where it shows: the error box's caption.
+
+struct TitleCase {
+  const char* path;
+  const char* title;
+};
+
+class TitleTest : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(TitleTest, ErrorBoxCaptionIsTheTitleCutTo63Characters) {
+  app_test::application();
+  const vcl::TApplication titled(QString::fromUtf8(GetParam().path));
+  EXPECT_EQ(titled.Title(), QString::fromUtf8(GetParam().title));
+
+  BoxRecorder recorder;
+  vcl::guarded([] { throw calc::EZeroDivide("Floating point division by zero"); });
+  ASSERT_EQ(recorder.boxes.size(), 1u);
+  ASSERT_TRUE(recorder.boxes[0].caption.has_value());
+  EXPECT_EQ(*recorder.boxes[0].caption, vcl::cutToChars(QString::fromUtf8(GetParam().title), 63));
+}
+
+const std::string kLongPath = "/usr/bin/" + std::string(80, 'L');
+const std::string kLongTitle = "L" + std::string(79, 'l');
+const std::string kDeepPath = "/" + std::string(250, 'd') + "/FACTORS.EXE";  // cut to 255 first
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TitleTest,
+    ::testing::Values(TitleCase{"/usr/bin/FACTORS.EXE", "Factors"},
+                      TitleCase{"/home/me/MY.CALC.EXE", "My"}, TitleCase{"/opt/calc.exe", "calc"},
+                      TitleCase{"/usr/bin/factors", "factors"}, TitleCase{"/tmp/MY.CALC", "My"},
+                      TitleCase{"/srv/v1.2/TOOL", "Tool"},
+                      TitleCase{"/x/\xC3\x89\x43OLE.BIN", "\xC3\x89\x63ole"},
+                      TitleCase{"/x/\xF0\x9F\x98\x80X.BIN", "\xF0\x9F\x98\x80x"},
+                      TitleCase{kLongPath.c_str(), kLongTitle.c_str()},
+                      TitleCase{kDeepPath.c_str(), "Fac"}));
+
+// ---------------------------------------------------------------------------------------------
+// The error box, for errors that escape a change handler of a plain window.
+
+struct EscapingError {
+  const char* name;
+  std::exception_ptr error;
+  const char* text;
+};
+
+void PrintTo(const EscapingError& e, std::ostream* os) { *os << e.name; }
+
+class ErrorBoxTest : public ::testing::TestWithParam<EscapingError> {
+ protected:
+  void SetUp() override {
+    app_test::application();
+    window_ = std::make_unique<QWidget>();
+    window_->setGeometry(50, 50, 300, 100);
+    edit_ = new vcl::TEdit(window_.get());
+    edit_->setGeometry(10, 10, 120, 25);
+    edit_->OnChange = [this](QObject*) {
+      ++changes_;
+      std::rethrow_exception(GetParam().error);
+    };
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    edit_->setFocus();
+  }
+
+  std::unique_ptr<QWidget> window_;
+  vcl::TEdit* edit_ = nullptr;
+  int changes_ = 0;
+};
+
+TEST_P(ErrorBoxTest, ShowsMessageWithOneFullStopThenTheProgramGoesOn) {
+  bool disabledWhileShown = false;
+  QString textWhileShown;
+  BoxRecorder recorder([&](const vcl::MessageBoxRequest&) {
+    disabledWhileShown = !window_->isEnabled();
+    QTest::keyClick(edit_, Qt::Key_Z);  // input must not reach the window now
+    textWhileShown = edit_->text();
+  });
+
+  QTest::keyClick(edit_, Qt::Key_1);
+
+  ASSERT_EQ(recorder.boxes.size(), 1u);
+  const vcl::MessageBoxRequest& box = recorder.boxes[0];
+  EXPECT_EQ(box.caption, QStringLiteral("factors"));
+  EXPECT_EQ(box.text, QString::fromUtf8(GetParam().text));
+  EXPECT_EQ(box.icon, vcl::BoxIcon::kCritical);
+  EXPECT_EQ(box.buttons, vcl::BoxButtons::kOk);
+  EXPECT_FALSE(box.systemModal);
+  EXPECT_TRUE(disabledWhileShown);
+  EXPECT_EQ(textWhileShown, QStringLiteral("1"));
+
+  // Afterwards the window is usable and active again, and the next key runs the handler again.
+  EXPECT_TRUE(window_->isEnabled());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  EXPECT_EQ(QApplication::focusWidget(), edit_);
+  QTest::keyClick(edit_, Qt::Key_2);
+  EXPECT_EQ(edit_->text(), QStringLiteral("12"));
+  EXPECT_EQ(changes_, 2);
+  EXPECT_EQ(recorder.boxes.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ErrorBoxTest,
+    ::testing::Values(
+        EscapingError{
+            "ConvertError",
+            std::make_exception_ptr(calc::EConvertError("'1x' is not a valid integer value")),
+            "'1x' is not a valid integer value."},
+        EscapingError{"Overflow",
+                      std::make_exception_ptr(calc::EOverflow("Floating point overflow")),
+                      "Floating point overflow."},
+        // The full stop is appended without looking at the message's end.
+        EscapingError{"MessageEndingInAFullStop",
+                      std::make_exception_ptr(calc::EInvalidOp("Ends in a full stop.")),
+                      "Ends in a full stop.."},
+        EscapingError{"BadAlloc", std::make_exception_ptr(std::bad_alloc()), "Out of memory."},
+        EscapingError{
+            "PercentSigns",
+            std::make_exception_ptr(calc::EConvertError("'%s%n%p' is not a valid integer value")),
+            "'%s%n%p' is not a valid integer value."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ErrorBox, ReleasesAHeldMouseGrabFirst) {
+  app_test::application();
+  QWidget window;
+  window.setGeometry(50, 50, 200, 100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.grabMouse();
+  ASSERT_EQ(QWidget::mouseGrabber(), &window);
+
+  QWidget* grabberWhileShown = &window;
+  BoxRecorder recorder(
+      [&](const vcl::MessageBoxRequest&) { grabberWhileShown = QWidget::mouseGrabber(); });
+  vcl::guarded([] { throw calc::EOverflow("Floating point overflow"); });
+  EXPECT_EQ(recorder.boxes.size(), 1u);
+  EXPECT_EQ(grabberWhileShown, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The texts of the fatal error box and the run-time error box.
+
+struct FatalTextCase {
+  const char* className;
+  const char* message;
+  const char* text;
+};
+
+class FatalTextTest : public ::testing::TestWithParam<FatalTextCase> {};
+
+TEST_P(FatalTextTest, FillsTheFormatByConcatenation) {
+  EXPECT_EQ(vcl::fatalErrorText(GetParam().className, "factors", "0001:0A3C", GetParam().message),
+            GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FatalTextTest,
+    ::testing::Values(
+        FatalTextCase{"EOutOfResources", "Not enough timers available",
+                      "Exception EOutOfResources in\nmodule factors at 0001:0A3C.\n"
+                      "Not enough timers available.\n"},
+        FatalTextCase{"EConvertError", "Already ends in a full stop.",
+                      "Exception EConvertError in\nmodule factors at 0001:0A3C.\n"
+                      "Already ends in a full stop.\n"},
+        FatalTextCase{"Exception", "", "Exception Exception in\nmodule factors at 0001:0A3C.\n\n"},
+        FatalTextCase{"EAVeryLongKindNameThatGoesOnAndOnBeyondLimits", "x",
+                      "Exception EAVeryLongKindNameThatGoesOnAnd in\nmodule factors at 0001:0A3C.\n"
+                      "x.\n"},
+        FatalTextCase{"EConvertError", "'%s%p%n' is not a valid integer value",
+                      "Exception EConvertError in\nmodule factors at 0001:0A3C.\n"
+                      "'%s%p%n' is not a valid integer value.\n"}));
+
+struct RuntimeTextCase {
+  int code;
+  const char* text;
+};
+
+class RuntimeTextTest : public ::testing::TestWithParam<RuntimeTextCase> {};
+
+TEST_P(RuntimeTextTest, WritesTheCodeIntoTheThreeDigitField) {
+  EXPECT_EQ(vcl::runtimeErrorText(GetParam().code, "0001:0A3C"), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RuntimeTextTest,
+                         ::testing::Values(RuntimeTextCase{202, "Runtime error 202 at 0001:0A3C."},
+                                           RuntimeTextCase{2, "Runtime error 002 at 0001:0A3C."},
+                                           RuntimeTextCase{40, "Runtime error 040 at 0001:0A3C."},
+                                           RuntimeTextCase{255 + 3,
+                                                           "Runtime error 002 at 0001:0A3C."}));
+
+[[gnu::noinline]] int codeInThisProgram(int x) { return x * 3 + 1; }
+
+TEST(CodeAddress, IsTheOffsetInTheModuleIn64KiBSegmentsCountedFromOne) {
+  const auto* address = reinterpret_cast<const void*>(&codeInThisProgram);
+  Dl_info info{};
+  ASSERT_NE(dladdr(address, &info), 0);
+  const auto offset =
+      reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "%04X:%04X", static_cast<unsigned>(1 + offset / 0x10000),
+                static_cast<unsigned>(offset % 0x10000));
+  EXPECT_EQ(vcl::codeAddressText(address), expected);
+  EXPECT_EQ(vcl::codeAddressText(nullptr), "FFFF:FFFF");
+  EXPECT_EQ(vcl::moduleName(address), "app_tests");
+  EXPECT_EQ(vcl::moduleName(reinterpret_cast<const void*>(&std::fflush)), "libc.so.6");
+  EXPECT_EQ(vcl::moduleName(nullptr), "app_tests");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole runs of the program, each in a subprocess of its own.
+
+class ShellDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+  // Runs the start-up with `makeForms` and exits with its exit code; every box goes to
+  // standard error through the boxes' test hook.
+  [[noreturn]] static void run(const vcl::FormMaker& makeForms) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("FACTORS_TEST_MESSAGE_BOXES", "stderr", 1);
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    int argc = 1;
+    std::exit(vcl::runApplication(argc, argv, makeForms));
+  }
+};
+
+// A form whose construction fails, and what it saw of the reference to it.
+class FailingForm : public vcl::TForm {
+ public:
+  FailingForm();
+};
+FailingForm* failingForm = nullptr;
+
+FailingForm::FailingForm() {
+  std::fprintf(stderr, "reference during construction: %s\n",
+               failingForm == this ? "this form" : "something else");
+  throw calc::EOutOfResources(calc::kErrorCreatingWindow);
+}
+
+TEST_F(ShellDeathTest, FailingMainWindowConstructionShowsTheFatalBoxAndEndsWithCode1) {
+  const std::string box = boxLine({QStringLiteral("Application Error"),
+                                   QStringLiteral("Exception EOutOfResources in\nmodule app_tests "
+                                                  "at FFFF:FFFF.\nError creating window.\n"),
+                                   vcl::BoxIcon::kCritical, vcl::BoxButtons::kOk, true});
+  EXPECT_EXIT(run([](vcl::TApplication& application, const std::string&) {
+                // The box's hook shows what there is at the moment of the box.
+                vcl::setMessageBoxHook([](const vcl::MessageBoxRequest& r) {
+                  int visible = 0;
+                  for (QWidget* w : QApplication::topLevelWidgets()) visible += w->isVisible();
+                  std::fprintf(stderr, "%s\nreference after: %s, visible windows: %d\n",
+                               vcl::describeMessageBox(r).toUtf8().constData(),
+                               failingForm == nullptr ? "empty" : "set", visible);
+                });
+                application.CreateForm(failingForm);
+                std::fprintf(stderr, "went on after a failed construction\n");
+              }),
+              ::testing::ExitedWithCode(1),
+              "reference during construction: this form\n" + literal(box) +
+                  "\nreference after: empty, visible windows: 0\n");
+}
+
+TEST_F(ShellDeathTest, ClosingTheMainWindowEndsWithCode0) {
+  EXPECT_EXIT(run([](vcl::TApplication& application, const std::string& separator) {
+                application.CreateForm(Form1, separator);
+                QTimer::singleShot(0, [] {
+                  std::fprintf(stderr, "main window %s\n",
+                               Form1->isVisible() ? "visible" : "not visible");
+                  Form1->close();
+                });
+              }),
+              ::testing::ExitedWithCode(0), "main window visible\n");
+}
+
+TEST_F(ShellDeathTest, StartUpWithoutStackRoomEndsWithRuntimeError202) {
+  const std::string box =
+      literal("message box: caption=(default) icon=critical buttons=ok system-modal ") +
+      "text=\"Runtime error 202 at [0-9A-F]{4}:[0-9A-F]{4}\\.\"";
+  EXPECT_EXIT(
+      {
+        int here = 0;
+        vcl::setStackLimitForTesting(&here);
+        run([](vcl::TApplication&, const std::string&) { std::fprintf(stderr, "started\n"); });
+      },
+      ::testing::ExitedWithCode(202), box + "\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The real program in a subprocess.
+
+struct NoDisplayCase {
+  const char* name;
+  std::map<std::string, std::string> set;
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class NoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(NoDisplayTest, EndsWithCode255AndAtMostOneLine) {
+  const app_test::ProcessResult r =
+      app_test::runProcess(FACTORS_EXECUTABLE, GetParam().set, {"DISPLAY", "WAYLAND_DISPLAY"});
+  ASSERT_TRUE(r.exited) << "ended by signal " << r.code;
+  EXPECT_EQ(r.code, 255);
+  EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NoDisplayTest,
+    ::testing::Values(NoDisplayCase{"X11WithoutDisplay", {{"QT_QPA_PLATFORM", "xcb"}}},
+                      NoDisplayCase{"X11WithUnreachableDisplay",
+                                    {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":4711"}}},
+                      NoDisplayCase{"UnknownPlatform", {{"QT_QPA_PLATFORM", "no-such-platform"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
