@@ -15,6 +15,7 @@
 
 #include "calc/errors.h"
 #include "calc/extended.h"
+#include "calc/locale.h"
 #include "calc/short_string.h"
 #include "vcl/edit.h"
 #include "vcl/form.h"
@@ -23,11 +24,6 @@
 #include "vcl/message_box.h"
 #include "vcl/stack_check.h"
 
-// Until the locale read is on main.
-#if __has_include("calc/locale.h")
-#include "calc/locale.h"
-#define FACTORS_HAVE_LOCALE 1
-#endif
 
 namespace vcl {
 
@@ -331,11 +327,7 @@ int runApplication(int& argc, char** argv, const FormMaker& makeForms) {
   });
   int code = 0;
   unguarded([&] {
-#ifdef FACTORS_HAVE_LOCALE
     const std::string separator = calc::readDecimalSeparator();
-#else
-    const std::string separator = ".";
-#endif
     TApplication application;
     makeForms(application, separator);
     if (TForm* main = application.MainForm()) main->show();
