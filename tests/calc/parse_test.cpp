@@ -50,7 +50,7 @@ TEST_P(IntegerParseTest, GivesTheValueOrQuotesTheText) {
     const std::int32_t v = parseInteger(c.text);
     ADD_FAILURE() << '"' << c.text << "\" gave " << v;
   } catch (const EConvertError& e) {
-    EXPECT_EQ(e.message(), "'" + c.text + "' is not a valid integer value");
+    EXPECT_EQ(e.message(), shortString("'" + c.text + "' is not a valid integer value"));
   }
 }
 
@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"1.0", {}}, IntegerCase{"1e3", {}}, IntegerCase{"1,000", {}},
                       IntegerCase{"\t10", {}}, IntegerCase{"+-1", {}}, IntegerCase{"$ 1", {}},
                       IntegerCase{"%s%n%x", {}}, IntegerCase{"1%s", {}},
-                      IntegerCase{"\xC3\xA9", {}}));
+                      IntegerCase{"\xC3\xA9", {}}, IntegerCase{std::string(300, '7') + "x", {}},
+                      IntegerCase{std::string(100000, ' ') + "1x", {}}));
 
 // ---- real text parse ----
 
