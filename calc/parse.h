@@ -53,7 +53,7 @@ inline constexpr int kMaxPow10 = 4096 + 8191;
 // increasing order with each product rounded; then one multiplication, or one division step for a
 // negative n. For |n| > 4096 one factor of 10^4096 is applied to v first.
 //
-//   scalePow10(15, -1)  -> 1.5 (the extended value nearest to it)
+//   scalePow10(1, -1)   -> 0.1L, the extended value nearest one tenth
 //   scalePow10(1, 20)   -> 1e20, exactly
 //
 // Runs in the caller's floating-point environment; overflow and underflow set its flags.
