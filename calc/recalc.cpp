@@ -1,0 +1,56 @@
+#include "calc/recalc.h"
+
+#include "calc/format.h"
+#include "calc/parse.h"
+#include "calc/short_string.h"
+
+namespace calc {
+
+std::int16_t periodsFromText(std::string_view nText) {
+  if (nText.empty()) return 1;
+  // The count is a 16-bit integer: the parse's 32-bit value wraps modulo 65536.
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(parseInteger(nText)));
+}
+
+Real48 rateFromText(std::string_view rateText, std::string_view decimalSeparator) {
+  if (rateText.empty() || rateText == kNoRateText) return kReal48One;
+  const Real48 rate = store(parseReal(rateText, decimalSeparator));
+  // The factor computation needs a nonzero rate; a zero one counts as 1 %.
+  return rate.isZero() ? kReal48One : rate;
+}
+
+std::string hintText(Factor f, std::string_view nText, std::string_view rateText,
+                     std::string_view displayText) {
+  std::string hint = joinShort("(", kFactorNames[static_cast<std::size_t>(f)]);
+  hint = joinShort(hint, ",");
+  hint = joinShort(hint, rateText);
+  hint = joinShort(hint, "%,");
+  hint = joinShort(hint, nText);
+  hint = joinShort(hint, ") = ");
+  return joinShort(hint, displayText);
+}
+
+Recalculation recalculate(std::string_view nText, std::string_view rateText,
+                          std::string_view decimalSeparator) {
+  const std::int16_t n = periodsFromText(nText);
+  const Real48 rate = rateFromText(rateText, decimalSeparator);
+  const FactorSet factors = computeFactors(n, rate);
+
+  Recalculation r;
+  for (std::size_t k = 0; k < kFactorCount; ++k) {
+    r.texts[k] =
+        formatFixed(load(factors.values()[k]), kDisplayPrecision, kDisplayDigits, decimalSeparator);
+    r.hints[k] = hintText(static_cast<Factor>(k), nText, rateText, r.texts[k]);
+  }
+  return r;
+}
+
+void apply(const Recalculation& r, ResultFields& fields) {
+  for (std::size_t k = 0; k < kFactorCount; ++k) {
+    const auto f = static_cast<Factor>(k);
+    if (fields.text(f) != r.texts[k]) fields.setText(f, r.texts[k]);
+    fields.setHint(f, r.hints[k]);
+  }
+}
+
+}  // namespace calc
