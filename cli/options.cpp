@@ -1,0 +1,166 @@
+#include "cli/options.h"
+
+#include <charconv>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "calc/short_string.h"
+
+namespace cli {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: factors-cli N RATE\n"
+    "       factors-cli --batch\n"
+    "       factors-cli --table --rate RATE --periods FROM..TO [--csv]\n"
+    "       factors-cli --help | --version\n";
+
+constexpr std::string_view kHelp =
+    "factors-cli: the nine end-of-period compound-interest factors for a number of periods N and\n"
+    "a rate in percent per period, with the calculator's own parsing, arithmetic and texts.\n"
+    "\n"
+    "  factors-cli N RATE\n"
+    "      Prints the nine tooltip texts, one a line, such as \"(F/P,10%,10) = 2.59374\".\n"
+    "      An empty N is 1; an empty RATE, \".\" or a zero rate is 1 %. On an error prints the\n"
+    "      message to standard error and exits with status 1.\n"
+    "\n"
+    "  factors-cli --batch\n"
+    "      Reads lines N<TAB>RATE from standard input (a line without a tab is an N with an\n"
+    "      empty RATE; a CR before the line end is dropped) and writes one line for each:\n"
+    "      \"ok\" and the nine values, or \"error\", the error kind and its message, all\n"
+    "      tab-separated. A failing line does not stop the run.\n"
+    "\n"
+    "  factors-cli --table --rate RATE --periods FROM..TO [--csv]\n"
+    "      Prints one row per N from FROM to TO with the nine values under the factor names,\n"
+    "      aligned, or as CSV with --csv. FROM and TO are decimal integers from -32768 to 32767\n"
+    "      (N is a 16-bit count) with FROM <= TO, so a table has at most 65536 rows. A row whose\n"
+    "      computation fails shows the error message instead of the values; a RATE that cannot\n"
+    "      be read fails the whole table with status 1.\n"
+    "\n"
+    "Every N and RATE text counts as the calculator's input field would: only its first 255\n"
+    "characters are read. The decimal separator is that of the LC_NUMERIC locale. Arguments\n"
+    "that begin with \"--\" are options; put \"--\" before an N that begins with \"--\".\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the computation fails, 2 on a bad command line.\n"
+    "\n"
+    "Options:\n"
+    "  --help       print this text\n"
+    "  --version    print the version\n";
+
+std::optional<std::int16_t> parsePeriods(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  if (value < std::numeric_limits<std::int16_t>::min() ||
+      value > std::numeric_limits<std::int16_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int16_t>(value);
+}
+
+PeriodRange parseRange(std::string_view text) {
+  const std::size_t dots = text.find("..");
+  if (dots == std::string_view::npos) {
+    throw UsageError("--periods needs FROM..TO, such as 1..30");
+  }
+  const auto from = parsePeriods(text.substr(0, dots));
+  const auto to = parsePeriods(text.substr(dots + 2));
+  if (!from || !to) {
+    throw UsageError("--periods FROM..TO needs decimal integers from -32768 to 32767");
+  }
+  if (*from > *to) throw UsageError("--periods FROM..TO needs FROM <= TO");
+  return {*from, *to};
+}
+
+}  // namespace
+
+std::string_view usageText() { return kUsage; }
+std::string_view helpText() { return kHelp; }
+
+Command parseCommandLine(std::span<const std::string_view> args) {
+  Command cmd;
+  bool help = false, version = false, batch = false, table = false, csv = false;
+  std::optional<std::string> rate;
+  std::optional<PeriodRange> periods;
+  std::vector<std::string_view> inputs;
+
+  // The value of an option given as "--name=VALUE" or as "--name VALUE".
+  auto valueOf = [&](std::size_t& k, std::string_view name) -> std::string_view {
+    const std::string_view arg = args[k];
+    if (arg.size() > name.size() && arg[name.size()] == '=') return arg.substr(name.size() + 1);
+    if (k + 1 >= args.size()) throw UsageError(std::string(name) + " needs a value");
+    return args[++k];
+  };
+  auto isOption = [](std::string_view arg, std::string_view name) {
+    return arg == name ||
+           (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+  };
+
+  bool optionsEnded = false;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string_view arg = args[k];
+    if (optionsEnded || !arg.starts_with("--")) {
+      if (arg == "-h" && !optionsEnded) {
+        help = true;
+      } else {
+        inputs.push_back(arg);
+      }
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help") {
+      help = true;
+    } else if (arg == "--version") {
+      version = true;
+    } else if (arg == "--batch") {
+      batch = true;
+    } else if (arg == "--table") {
+      table = true;
+    } else if (arg == "--csv") {
+      csv = true;
+    } else if (isOption(arg, "--rate")) {
+      if (rate) throw UsageError("--rate given twice");
+      rate = std::string(calc::cutToChars(valueOf(k, "--rate"), calc::kMaxShortString));
+    } else if (isOption(arg, "--periods")) {
+      if (periods) throw UsageError("--periods given twice");
+      periods = parseRange(valueOf(k, "--periods"));
+    } else {
+      throw UsageError("unknown option " + std::string(calc::cutToChars(arg, 40)));
+    }
+  }
+
+  if (help) {
+    cmd.kind = Command::Kind::kHelp;
+    return cmd;
+  }
+  if (version) {
+    cmd.kind = Command::Kind::kVersion;
+    return cmd;
+  }
+  if (batch) {
+    if (table || csv || rate || periods || !inputs.empty()) {
+      throw UsageError("--batch takes no other option or argument");
+    }
+    cmd.kind = Command::Kind::kBatch;
+    return cmd;
+  }
+  if (table) {
+    if (!inputs.empty()) throw UsageError("--table takes no N or RATE argument");
+    if (!rate) throw UsageError("--table needs --rate RATE");
+    if (!periods) throw UsageError("--table needs --periods FROM..TO");
+    cmd.kind = Command::Kind::kTable;
+    cmd.rateText = *rate;
+    cmd.periods = *periods;
+    cmd.style = csv ? TableStyle::kCsv : TableStyle::kAligned;
+    return cmd;
+  }
+  if (csv || rate || periods) throw UsageError("--csv, --rate and --periods belong to --table");
+  if (inputs.size() != 2) throw UsageError("expected N and RATE");
+  cmd.kind = Command::Kind::kSingle;
+  cmd.nText = calc::cutToChars(inputs[0], calc::kMaxShortString);
+  cmd.rateText = calc::cutToChars(inputs[1], calc::kMaxShortString);
+  return cmd;
+}
+
+}  // namespace cli

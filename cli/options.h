@@ -1,0 +1,45 @@
+// The command line of factors-cli.
+//
+//   {"10", "10"}                                          -> kSingle, N text "10", rate text "10"
+//   {"--batch"}                                           -> kBatch
+//   {"--table", "--rate", "10", "--periods", "1..30"}     -> kTable, periods 1 to 30, aligned
+//   {"--periods=1..30", "--table", "--rate=10", "--csv"}  -> the same as CSV
+//   {"--frobnicate"}                                      -> throws UsageError
+#pragma once
+
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "cli/table.h"
+
+namespace cli {
+
+struct Command {
+  enum class Kind { kSingle, kBatch, kTable, kHelp, kVersion };
+  Kind kind = Kind::kHelp;
+  std::string nText;     // kSingle
+  std::string rateText;  // kSingle and kTable
+  PeriodRange periods{1, 1};
+  TableStyle style = TableStyle::kAligned;
+};
+
+// A command line that names no valid form; what() says what is wrong with it.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The command from the arguments after the program name. Arguments that begin with "--" are
+// options ("--" itself ends them); every other argument, "-5" included, is an input text. Input
+// texts are cut to 255 characters, as a read of a control would cut them.
+Command parseCommandLine(std::span<const std::string_view> args);
+
+// The short synopsis printed with a usage error.
+std::string_view usageText();
+
+// The full text of --help.
+std::string_view helpText();
+
+}  // namespace cli
