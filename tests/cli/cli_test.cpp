@@ -1,0 +1,243 @@
+// factors-cli end to end: the real binary, its standard streams and its exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_cli.h"
+
+namespace cli_test {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+std::string lineOf(const std::string& text, std::size_t index) {
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < index; ++k) start = text.find('\n', start) + 1;
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+struct OutcomeCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string out;  // a file of golden/ when it starts with "@"
+  std::string err;
+
+  friend void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Outcome : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(Outcome, StatusAndStreams) {
+  const auto& c = GetParam();
+  const RunResult r = runCli(c.args);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.out, c.out.starts_with("@") ? golden(c.out.substr(1)) : c.out);
+  EXPECT_EQ(r.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Single, Outcome,
+    ::testing::Values(
+        OutcomeCase{"TenAndTen", {"10", "10"}, kOk, "@single_10_10.txt", ""},
+        OutcomeCase{"EmptyTexts", {"", ""}, kOk, "@single_empty.txt", ""},
+        OutcomeCase{"ZeroRateShownAsTyped", {"10", "0"}, kOk, "@single_10_0.txt", ""},
+        OutcomeCase{"ZeroPeriods", {"0", "10"}, kFailed, "", "Floating point division by zero.\n"},
+        OutcomeCase{"NegativePeriodsAreAnInput",
+                    {"-1", "10"},
+                    kFailed,
+                    "",
+                    "Floating point division by zero.\n"},
+        OutcomeCase{
+            "BothBad", {"abc", "xyz"}, kFailed, "", "'abc' is not a valid integer value.\n"},
+        OutcomeCase{"RateTooLarge", {"10", "1e39"}, kFailed, "", "Floating point overflow.\n"},
+        OutcomeCase{"InvalidOperation",
+                    {"10", "2.9e-37"},
+                    kFailed,
+                    "",
+                    "Invalid floating point operation.\n"},
+        OutcomeCase{"PercentSignIsNoFormat",
+                    {"%s%n", "10"},
+                    kFailed,
+                    "",
+                    "'%s%n' is not a valid integer value.\n"},
+        OutcomeCase{"DoubleDashEndsOptions",
+                    {"--", "--5", "10"},
+                    kFailed,
+                    "",
+                    "'--5' is not a valid integer value.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Outcome,
+    ::testing::Values(
+        OutcomeCase{"Aligned",
+                    {"--table", "--rate", "10", "--periods", "-1..12"},
+                    kOk,
+                    "@table_10.txt",
+                    ""},
+        OutcomeCase{
+            "Csv", {"--table", "--csv", "--rate=10", "--periods=-1..12"}, kOk, "@table_10.csv", ""},
+        OutcomeCase{"RateThatCannotBeRead",
+                    {"--table", "--rate", "ten", "--periods", "1..5"},
+                    kFailed,
+                    "",
+                    "'ten' is not a valid floating point value.\n"},
+        OutcomeCase{"RateTooLarge",
+                    {"--table", "--rate", "1e39", "--periods", "1..5"},
+                    kFailed,
+                    "",
+                    "Floating point overflow.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Single, ArgumentsAreCutLikeAControlRead) {
+  // "10" and 298 spaces: only the first 255 characters count, and the tooltip is the prefix and
+  // the first 250 of them.
+  const std::string rate = "10" + std::string(298, ' ');
+  const RunResult r = runCli({"10", rate});
+  ASSERT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(lineOf(r.out, 0), "(F/P," + rate.substr(0, 250));
+  EXPECT_EQ(lineOf(r.out, 8), "(F/G," + rate.substr(0, 250));
+}
+
+TEST(Table, SpansTheTopOfTheSixteenBitRange) {
+  const RunResult r = runCli({"--table", "--csv", "--rate", "0.001", "--periods", "32766..32767"});
+  ASSERT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(lineOf(r.out, 1).substr(0, 6), "32766,");
+  EXPECT_EQ(lineOf(r.out, 2).substr(0, 6), "32767,");
+  EXPECT_EQ(lineOf(r.out, 3), "");
+}
+
+TEST(Batch, Golden) {
+  const RunResult r = runCli({"--batch"}, {.input = golden("batch.in")});
+  EXPECT_EQ(r.status, kOk);
+  EXPECT_EQ(r.err, "");
+  // Line by line, so that a difference names its input line.
+  const std::string in = golden("batch.in");
+  const std::string expected = golden("batch.out");
+  std::size_t lines = 0;
+  for (char c : in) lines += c == '\n';
+  for (std::size_t k = 0; k < lines; ++k) {
+    EXPECT_EQ(lineOf(r.out, k), lineOf(expected, k))
+        << "input line " << k + 1 << ": " << lineOf(in, k);
+  }
+  EXPECT_EQ(r.out, expected);
+}
+
+struct BatchCase {
+  const char* name;
+  std::string input;
+  std::string out;
+
+  friend void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BatchShapes : public ::testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchShapes, OneOutputLinePerInputLine) {
+  const auto& c = GetParam();
+  const RunResult r = runCli({"--batch"}, {.input = c.input});
+  EXPECT_EQ(r.status, kOk);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, "");
+}
+
+const std::string kTenTen =
+    "ok\t2.59374\t0.38554\t0.16275\t6.14457\t0.06275\t15.93740\t22.89130\t3.72546\t59.37420\n";
+const std::string kZeroDivide = "error\tEZeroDivide\tFloating point division by zero\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BatchShapes,
+    ::testing::Values(BatchCase{"EmptyInput", "", ""},
+                      BatchCase{"LastLineWithoutNewline", "10\t10\n0\t10", kTenTen + kZeroDivide},
+                      BatchCase{"FailureBetweenTwoGoodLines", "10\t10\n0\t10\n10\t10\n",
+                                kTenTen + kZeroDivide + kTenTen},
+                      BatchCase{
+                          "NulByte", "1\0\t10\n10\t10\n"s,
+                          "error\tEConvertError\t'1\0' is not a valid integer value\n"s + kTenTen}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FACTORS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FACTORS_SANITIZED 1
+#endif
+#endif
+
+TEST(Batch, AVeryLongLineIsReadInBoundedMemory) {
+#ifdef FACTORS_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own mappings do not fit a data size limit";
+#else
+  // 64 MiB of spaces after "10\t10" under a 16 MiB data limit: the line is only read, never kept.
+  RunOptions options;
+  options.input = "10\t10";
+  options.filler = std::string(1 << 20, ' ');
+  options.fillerRepeat = 64;
+  options.tail = "\n0\t10\n10\t10\n";
+  options.dataLimitBytes = 16 << 20;
+  const RunResult r = runCli({"--batch"}, options);
+  EXPECT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(r.out, kTenTen + kZeroDivide + kTenTen);
+#endif
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+
+  friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Usage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(Usage, GoesToStandardErrorWithStatusTwo) {
+  const RunResult r = runCli(GetParam().args);
+  EXPECT_EQ(r.status, kUsage);
+  EXPECT_EQ(r.out, "");
+  ASSERT_TRUE(r.err.starts_with("factors-cli: ")) << r.err;
+  EXPECT_TRUE(r.err.ends_with(golden("usage.txt"))) << r.err;
+  EXPECT_EQ(lineOf(r.err, 1).substr(0, 6), "usage:") << "one line of reason, then the usage";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadCommandLines, Usage,
+    ::testing::Values(
+        UsageCase{"Nothing", {}}, UsageCase{"OnlyN", {"10"}},
+        UsageCase{"ThreeTexts", {"10", "10", "10"}}, UsageCase{"UnknownOption", {"--frobnicate"}},
+        UsageCase{"BatchWithTexts", {"--batch", "10"}},
+        UsageCase{"TableWithoutPeriods", {"--table", "--rate", "10"}},
+        UsageCase{"TableWithoutRate", {"--table", "--periods", "1..2"}},
+        UsageCase{"RateWithoutValue", {"--table", "--periods", "1..2", "--rate"}},
+        UsageCase{"DescendingRange", {"--table", "--rate", "10", "--periods", "5..1"}},
+        UsageCase{"RangeBeyondSixteenBits", {"--table", "--rate", "10", "--periods", "0..32768"}},
+        UsageCase{"RangeBelowSixteenBits", {"--table", "--rate", "10", "--periods", "-32769..0"}},
+        UsageCase{"RangeWithoutDots", {"--table", "--rate", "10", "--periods", "1-5"}},
+        UsageCase{"RangeNotDecimal", {"--table", "--rate", "10", "--periods", "$1..5"}},
+        UsageCase{"CsvWithoutTable", {"--csv", "10", "10"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Help, ListsEveryFormAndTheRangeBound) {
+  const RunResult r = runCli({"--help"});
+  EXPECT_EQ(r.status, kOk);
+  EXPECT_EQ(r.err, "");
+  for (const char* needle : {"factors-cli N RATE", "--batch", "--table --rate RATE --periods",
+                             "--csv", "-32768 to 32767", "--version"}) {
+    EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
+  }
+}
+
+TEST(Version, NamesTheProgramAndItsVersion) {
+  const RunResult r = runCli({"--version"});
+  EXPECT_EQ(r.status, kOk);
+  EXPECT_EQ(r.out, "factors-cli " FACTORS_VERSION "\n");
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+}  // namespace cli_test
