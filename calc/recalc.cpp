@@ -21,13 +21,23 @@ Real48 rateFromText(std::string_view rateText, std::string_view decimalSeparator
 
 std::string hintText(Factor f, std::string_view nText, std::string_view rateText,
                      std::string_view displayText) {
-  std::string hint = joinShort("(", kFactorNames[static_cast<std::size_t>(f)]);
-  hint = joinShort(hint, ",");
-  hint = joinShort(hint, rateText);
-  hint = joinShort(hint, "%,");
-  hint = joinShort(hint, nText);
-  hint = joinShort(hint, ") = ");
-  return joinShort(hint, displayText);
+  const std::string_view name = kFactorNames[static_cast<std::size_t>(f)];
+  const std::array<std::string_view, 8> pieces = {"(",  name,  ",",    rateText,
+                                                  "%,", nText, ") = ", displayText};
+  std::size_t bytes = 0;
+  for (std::string_view piece : pieces) bytes += piece.size();
+  std::string hint;
+  if (bytes <= kMaxShortString) {
+    // No join can reach 255 characters when all of them hold no more bytes: none cuts.
+    hint.reserve(bytes);
+    for (std::string_view piece : pieces) hint.append(piece);
+    return hint;
+  }
+  // Past the limit every join is cut on its own. That is not the same as one cut at the end: a
+  // text cut after a stray lead byte can take a continuation byte from a later piece into its last
+  // character.
+  for (std::string_view piece : pieces) hint = joinShort(hint, piece);
+  return hint;
 }
 
 Recalculation recalculate(std::string_view nText, std::string_view rateText,

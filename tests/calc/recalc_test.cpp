@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,38 @@ INSTANTIATE_TEST_SUITE_P(
         LongHintCase{"OneCharacterOfTheJoiner", "10", rateOfTen(245), rateOfTen(245) + "%,10)"},
         LongHintCase{"DisplayTextCutInside", "10", rateOfTen(239), rateOfTen(239) + "%,10) = 2.5"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The tooltip against the plain chain of joins, each cut to 255 characters, for input texts of
+// random bytes (most of them not UTF-8) and lengths around the limit.
+TEST(HintText, EqualsJoiningLeftToRightWithEveryJoinCut) {
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<int> length(0, 300);
+  // Bytes that make well-formed, cut and stray sequences of every length, and ASCII.
+  static constexpr unsigned char kBytes[] = {'1',  ' ',  '%',  ')',  0x80, 0xBF, 0xC3, 0xA9,
+                                             0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80, 0xFF};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kBytes - 1);
+  auto text = [&] {
+    std::string t(static_cast<std::size_t>(length(random)), ' ');
+    for (char& c : t) c = static_cast<char>(kBytes[pick(random)]);
+    return t;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const std::string nText = text(), rateText = text(),
+                      display = round % 2 ? "2,59374"
+                                          : "\xD9\xAB"
+                                            "1";
+    for (std::size_t k = 0; k < kFactorCount; ++k) {
+      std::string chained = joinShort("(", kFactorNames[k]);
+      for (std::string_view piece :
+           {std::string_view(","), std::string_view(rateText), std::string_view("%,"),
+            std::string_view(nText), std::string_view(") = "), std::string_view(display)}) {
+        chained = joinShort(chained, piece);
+      }
+      ASSERT_EQ(hintText(static_cast<Factor>(k), nText, rateText, display), chained)
+          << "round " << round;
+    }
+  }
+}
 
 // A window's result fields that record every call made to them.
 class RecordingFields : public ResultFields {
