@@ -24,7 +24,6 @@
 #include "vcl/message_box.h"
 #include "vcl/stack_check.h"
 
-
 namespace vcl {
 
 TApplication* Application = nullptr;
@@ -277,8 +276,8 @@ TApplication::~TApplication() {
   if (Application == this) Application = previous_;
 }
 
-void TApplication::adopt(TForm* form) {
-  forms_.emplace_back(form);
+void TApplication::adopt(TForm* form, std::function<void()> forget) {
+  forms_.push_back({form, std::move(forget)});
   if (!mainForm_) {
     mainForm_ = form;
     // Minimised, the program is labelled with the application title.
@@ -288,9 +287,12 @@ void TApplication::adopt(TForm* form) {
 
 void TApplication::DestroyForms() {
   while (!forms_.empty()) {
-    QPointer<TForm> form = forms_.back();
+    OwnedForm owned = std::move(forms_.back());
     forms_.pop_back();
-    delete form.data();
+    if (owned.form) {
+      delete owned.form.data();
+      owned.forget();
+    }
   }
 }
 

@@ -87,7 +87,8 @@ class TApplication : public QObject {
 
   // Makes a form owned by the application. `reference` refers to the new object before its
   // construction runs, and is set back to nullptr when the construction fails (the error goes on
-  // to the caller). The first form made becomes the main window.
+  // to the caller) and when the application destroys the form; it must outlive the application.
+  // The first form made becomes the main window.
   template <class Form, class... Args>
   void CreateForm(Form*& reference, Args&&... args);
 
@@ -95,12 +96,16 @@ class TApplication : public QObject {
   void DestroyForms();
 
  private:
-  void adopt(TForm* form);
+  void adopt(TForm* form, std::function<void()> forget);
 
   QString title_;
   TApplication* previous_;  // given back on destruction; tests make short-lived ones
   QPointer<TForm> mainForm_;
-  std::vector<QPointer<TForm>> forms_;
+  struct OwnedForm {
+    QPointer<TForm> form;
+    std::function<void()> forget;  // empties the reference to the form
+  };
+  std::vector<OwnedForm> forms_;
 };
 
 // The one application object, set while it exists.
@@ -117,7 +122,7 @@ void TApplication::CreateForm(Form*& reference, Args&&... args) {
     ::operator delete(storage);
     throw;
   }
-  adopt(reference);
+  adopt(reference, [&reference] { reference = nullptr; });
 }
 
 // Makes the program's forms once the application object exists; gets the decimal separator that

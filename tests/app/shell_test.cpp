@@ -266,7 +266,9 @@ class ShellDeathTest : public ::testing::Test {
     static char name[] = "app_tests";
     static char* argv[] = {name, nullptr};
     int argc = 1;
-    std::exit(vcl::runApplication(argc, argv, makeForms));
+    const int code = vcl::runApplication(argc, argv, makeForms);
+    std::fprintf(stderr, "run ended with %d, Form1 %s\n", code, Form1 != nullptr ? "set" : "empty");
+    std::exit(code);
   }
 };
 
@@ -306,15 +308,15 @@ TEST_F(ShellDeathTest, FailingMainWindowConstructionShowsTheFatalBoxAndEndsWithC
 }
 
 TEST_F(ShellDeathTest, ClosingTheMainWindowEndsWithCode0) {
-  EXPECT_EXIT(run([](vcl::TApplication& application, const std::string& separator) {
-                application.CreateForm(Form1, separator);
-                QTimer::singleShot(0, [] {
-                  std::fprintf(stderr, "main window %s\n",
-                               Form1->isVisible() ? "visible" : "not visible");
-                  Form1->close();
-                });
-              }),
-              ::testing::ExitedWithCode(0), "main window visible\n");
+  EXPECT_EXIT(
+      run([](vcl::TApplication& application, const std::string& separator) {
+        application.CreateForm(Form1, separator);
+        QTimer::singleShot(0, [] {
+          std::fprintf(stderr, "main window %s\n", Form1->isVisible() ? "visible" : "not visible");
+          Form1->close();
+        });
+      }),
+      ::testing::ExitedWithCode(0), "main window visible\n(.*\n)*run ended with 0, Form1 empty\n");
 }
 
 TEST_F(ShellDeathTest, StartUpWithoutStackRoomEndsWithRuntimeError202) {
