@@ -70,7 +70,7 @@ DecimalForm toDecimal(Extended v, int precision, int decimals) {
     // Carry to the left; a digit that becomes ten is dropped, as it would be as a trailing zero.
     while (!digits.empty() && digits.back() == '9') digits.pop_back();
     if (digits.empty()) {
-      digits = "1";
+      digits.assign(1, '1');
       ++exponent;
     } else {
       ++digits.back();
