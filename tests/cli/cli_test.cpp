@@ -1,6 +1,10 @@
 // factors-cli end to end: the real binary, its standard streams and its exit status.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -237,6 +241,70 @@ TEST(Version, NamesTheProgramAndItsVersion) {
   EXPECT_EQ(r.status, kOk);
   EXPECT_EQ(r.out, "factors-cli " FACTORS_VERSION "\n");
   EXPECT_EQ(r.err, "");
+}
+
+// factors-cli under a locale whose decimal separator is ",": compiled from the system's locale
+// sources into a directory of the test's own, so that no locale need be installed.
+class CommaLocale : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/factors-cli-locale-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir_ = pattern;
+    const std::string out = dir_ + "/de_DE.UTF-8";
+    char arg0[] = "localedef", argI[] = "-i", source[] = "de_DE", argF[] = "-f",
+         charmap[] = "UTF-8";
+    char* argv[] = {arg0, argI, source, argF, charmap, const_cast<char*>(out.c_str()), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, argv, environ) != 0) return;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    compiled_ = std::filesystem::exists(out + "/LC_NUMERIC");
+  }
+  static void TearDownTestSuite() {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  void SetUp() override {
+    if (!compiled_) GTEST_SKIP() << "localedef or the de_DE locale source is missing";
+  }
+
+  static RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
+    RunOptions options;
+    options.input = input;
+    options.environment = {"LOCPATH=" + dir_, "LC_ALL=de_DE.UTF-8"};
+    return runCli(args, options);
+  }
+
+  static inline std::string dir_;
+  static inline bool compiled_ = false;
+};
+
+TEST_F(CommaLocale, SingleFormWritesAndReadsTheComma) {
+  const RunResult r = run({"10", "10,0"});
+  EXPECT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(lineOf(r.out, 0), "(F/P,10,0%,10) = 2,59374");
+  EXPECT_EQ(lineOf(r.out, 5), "(F/A,10,0%,10) = 15,93740");
+}
+
+TEST_F(CommaLocale, BatchReadsTheCommaAndRefusesThePoint) {
+  const RunResult r = run({"--batch"}, "10\t10,0\n10\t10.0\n10\t.\n");
+  EXPECT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(r.out,
+            "ok\t2,59374\t0,38554\t0,16275\t6,14457\t0,06275\t15,93740\t22,89130\t3,72546\t"
+            "59,37420\n"
+            "error\tEConvertError\t'10.0' is not a valid floating point value\n"
+            "ok\t1,10462\t0,90529\t0,10558\t9,47130\t0,09558\t10,46220\t41,84350\t4,41792\t"
+            "46,22130\n");
+}
+
+TEST_F(CommaLocale, CsvQuotesTheValues) {
+  const RunResult r = run({"--table", "--csv", "--rate", "10", "--periods", "0..1"});
+  EXPECT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(r.out,
+            "N,F/P,P/F,A/P,P/A,A/F,F/A,P/G,A/G,F/G\n"
+            "0,Floating point division by zero,,,,,,,,\n"
+            "1,\"1,10000\",\"0,90909\",\"1,10000\",\"0,90909\",\"1,00000\",\"1,00000\",\"0,00000\","
+            "\"0,00000\",\"0,00000\"\n");
 }
 
 }  // namespace

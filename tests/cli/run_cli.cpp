@@ -61,8 +61,10 @@ RunResult runCli(const std::vector<std::string>& args, const RunOptions& options
   std::vector<std::string> copies(args);
   for (std::string& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
-  char lcAll[] = "LC_ALL=C";
-  char* envp[] = {lcAll, nullptr};
+  std::vector<std::string> environment(options.environment);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -76,7 +78,7 @@ RunResult runCli(const std::vector<std::string>& args, const RunOptions& options
       const rlimit limit{options.dataLimitBytes, options.dataLimitBytes};
       setrlimit(RLIMIT_DATA, &limit);
     }
-    execve(argv[0], argv.data(), envp);
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(input[0]);

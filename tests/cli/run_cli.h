@@ -19,10 +19,11 @@ struct RunOptions {
   std::string filler{};
   std::size_t fillerRepeat = 0;
   std::string tail{};
-  std::size_t dataLimitBytes = 0;  // the child's data size limit; 0 for none
+  std::size_t dataLimitBytes = 0;                    // the child's data size limit; 0 for none
+  std::vector<std::string> environment{"LC_ALL=C"};  // the child's whole environment
 };
 
-// Runs factors-cli with `args` under the C locale and waits for it.
+// Runs factors-cli with `args` (under the C locale unless options say otherwise) and waits for it.
 RunResult runCli(const std::vector<std::string>& args, const RunOptions& options = {});
 
 // The contents of a file of tests/cli/golden.
