@@ -74,7 +74,8 @@ std::size_t runBatch(std::istream& in, std::ostream& out, std::string_view decim
         writeResult(out, nText, rateText, decimalSeparator);
         ++lines;
       }
-      if (c != '\n') break;
+      // Output that can no longer be written ends the run; the caller sees the stream's state.
+      if (c != '\n' || !out) break;
       nField.clear();
       rateField.clear();
       inRate = false;

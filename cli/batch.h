@@ -22,7 +22,8 @@ inline constexpr std::size_t kBatchFieldBytes = 255 * 4;
 // it); it is split at its first tab, and a line without one is an N text with an empty rate text.
 // Each text is cut to its first 255 characters, as a read of a control would cut it. A tab in a
 // message (it can quote a rate text that holds one) is written as a space, so that every output
-// line has its fields. Flushes `out` at the end. Returns the number of lines.
+// line has its fields. Stops early when `out` fails. Flushes `out` at the end. Returns the number
+// of lines.
 std::size_t runBatch(std::istream& in, std::ostream& out, std::string_view decimalSeparator);
 
 }  // namespace cli

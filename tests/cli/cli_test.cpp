@@ -191,6 +191,25 @@ TEST(Batch, AVeryLongLineIsReadInBoundedMemory) {
 #endif
 }
 
+// Output that cannot be written is a failure, not a success: /dev/full refuses every write.
+class FullOutput : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(FullOutput, FailsWithStatusOne) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  RunOptions options;
+  options.input = "10\t10\n";
+  options.outputPath = "/dev/full";
+  const RunResult r = runCli(GetParam(), options);
+  EXPECT_EQ(r.status, kFailed);
+  EXPECT_EQ(r.err, "factors-cli: cannot write the output\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryForm, FullOutput,
+    ::testing::Values(std::vector<std::string>{"10", "10"}, std::vector<std::string>{"--batch"},
+                      std::vector<std::string>{"--table", "--rate", "10", "--periods", "1..3"},
+                      std::vector<std::string>{"--help"}));
+
 struct UsageCase {
   const char* name;
   std::vector<std::string> args;

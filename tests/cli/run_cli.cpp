@@ -70,7 +70,14 @@ RunResult runCli(const std::vector<std::string>& args, const RunOptions& options
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     dup2(input[0], 0);
-    dup2(out.fd(), 1);
+    if (options.outputPath.empty()) {
+      dup2(out.fd(), 1);
+    } else {
+      const int fd = open(options.outputPath.c_str(), O_WRONLY);
+      if (fd < 0) _exit(126);
+      dup2(fd, 1);
+      close(fd);
+    }
     dup2(err.fd(), 2);
     close(input[0]);
     close(input[1]);

@@ -21,6 +21,7 @@ struct RunOptions {
   std::string tail{};
   std::size_t dataLimitBytes = 0;                    // the child's data size limit; 0 for none
   std::vector<std::string> environment{"LC_ALL=C"};  // the child's whole environment
+  std::string outputPath{};  // a file to take the child's standard output instead of a capture
 };
 
 // Runs factors-cli with `args` (under the C locale unless options say otherwise) and waits for it.
