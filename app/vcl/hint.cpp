@@ -105,7 +105,6 @@ void THintWindow::activateHint(const QString& text, const QRect& field) {
   setGeometry(r);
   update();
   show();
-  raise();
 }
 
 void THintWindow::paintEvent(QPaintEvent*) {

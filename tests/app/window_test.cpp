@@ -1,0 +1,240 @@
+// The real main window driven through its controls: focus, typing, the clipboard and tooltips.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Unit1.h"
+#include "app_fixture.h"
+#include "calc/recalc.h"
+#include "qt_print.h"
+#include "vcl/hint.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// The tooltip delay on a clock that the test runs by hand.
+struct ManualClock {
+  std::optional<milliseconds> left;
+  std::function<void()> elapsed;
+
+  void advance(milliseconds by) {
+    if (!left) return;
+    *left -= by;
+    if (*left <= milliseconds(0)) {
+      left.reset();
+      auto f = std::move(elapsed);
+      f();
+    }
+  }
+};
+
+class ManualTimer final : public vcl::HintTimer {
+ public:
+  explicit ManualTimer(ManualClock& clock) : clock_(clock) {}
+  void start(milliseconds delay, std::function<void()> elapsed) override {
+    clock_.left = delay;
+    clock_.elapsed = std::move(elapsed);
+  }
+  void stop() override { clock_.left.reset(); }
+
+ private:
+  ManualClock& clock_;
+};
+
+// Form1 made as start-up makes it, shown and active; every recalculation is counted with the
+// text of Edit1 at its start.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vcl::TApplication& app = app_test::application();
+    app.CreateForm(Form1, std::string("."));
+    Form1->show();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    for (vcl::TEdit* input : {Form1->Edit1, Form1->Edit2}) {
+      input->OnChange = [this, handler = input->OnChange](QObject* sender) {
+        runs_.push_back(Form1->Edit1->text());
+        handler(sender);
+      };
+    }
+    controller_ = app.findChild<vcl::THintController*>();
+    ASSERT_NE(controller_, nullptr);
+    controller_->setTimer(std::make_unique<ManualTimer>(clock_));
+  }
+
+  void TearDown() override {
+    controller_->setTimer(nullptr);
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+  }
+
+  std::array<vcl::TEdit*, 9> results() const {
+    return {Form1->Edit3, Form1->Edit4, Form1->Edit5,  Form1->Edit6, Form1->Edit7,
+            Form1->Edit8, Form1->Edit9, Form1->Edit10, Form1->Edit11};
+  }
+
+  // The nine texts and hints must be what the recalculation gives for these inputs.
+  void expectResultsOf(const char* n, const char* rate) const {
+    const calc::Recalculation r = calc::recalculate(n, rate, ".");
+    const auto fields = results();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      EXPECT_EQ(fields[i]->text().toStdString(), r.texts[i]) << "field " << i + 3;
+      EXPECT_EQ(fields[i]->Hint().toStdString(), r.hints[i]) << "field " << i + 3;
+    }
+  }
+
+  void type(QWidget* w, const char* keys) { QTest::keyClicks(w, keys); }
+
+  std::vector<QString> runs_;
+  ManualClock clock_;
+  vcl::THintController* controller_ = nullptr;
+  app_test::BoxRecorder boxes_;
+};
+
+TEST_F(WindowTest, StartsWithTheFocusInEdit1AndItsTextSelected) {
+  EXPECT_TRUE(Form1->Edit1->hasFocus());
+  EXPECT_EQ(Form1->Edit1->selectedText(), QStringLiteral("10"));
+  EXPECT_TRUE(runs_.empty());
+}
+
+TEST_F(WindowTest, TypingFiveReplacesTheSelectionAndShowsTheResultsOfFive) {
+  type(Form1->Edit1, "5");
+  EXPECT_EQ(Form1->Edit1->text(), QStringLiteral("5"));
+  EXPECT_EQ(runs_, std::vector<QString>{QStringLiteral("5")});
+  expectResultsOf("5", "10");
+  EXPECT_EQ(Form1->Edit3->Hint(), QStringLiteral("(F/P,10%,5) = 1.61051"));
+}
+
+// Each keystroke runs one recalculation with the text as it then stands, the empty text too.
+TEST_F(WindowTest, EveryKeystrokeRunsOneRecalculation) {
+  QTest::keyClick(Form1->Edit1, Qt::Key_Delete);
+  ASSERT_EQ(Form1->Edit1->text(), QString());
+  runs_.clear();
+
+  type(Form1->Edit1, "12");
+  EXPECT_EQ(runs_, (std::vector<QString>{QStringLiteral("1"), QStringLiteral("12")}));
+  expectResultsOf("12", "10");
+
+  QTest::keyClick(Form1->Edit1, Qt::Key_Backspace);
+  QTest::keyClick(Form1->Edit1, Qt::Key_Backspace);
+  EXPECT_EQ(runs_, (std::vector<QString>{QStringLiteral("1"), QStringLiteral("12"),
+                                         QStringLiteral("1"), QString()}));
+  expectResultsOf("", "10");
+  EXPECT_TRUE(Form1->Edit3->Hint().startsWith(QStringLiteral("(F/P,10%,) = ")));
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(WindowTest, TabFromTheLastFieldSelectsEdit1AndAClickIntoEdit2DoesNot) {
+  QTest::mouseClick(Form1->Edit11, Qt::LeftButton);
+  ASSERT_TRUE(Form1->Edit11->hasFocus());
+  QTest::keyClick(Form1->Edit11, Qt::Key_Tab);
+  ASSERT_TRUE(Form1->Edit1->hasFocus());
+  EXPECT_EQ(Form1->Edit1->selectedText(), QStringLiteral("10"));
+
+  QTest::mouseClick(Form1->Edit2, Qt::LeftButton, Qt::NoModifier, QPoint(4, 12));
+  ASSERT_TRUE(Form1->Edit2->hasFocus());
+  EXPECT_FALSE(Form1->Edit2->hasSelectedText());
+}
+
+TEST_F(WindowTest, KeysTypedIntoAResultFieldChangeNothing) {
+  QTest::keyClick(Form1->Edit1, Qt::Key_Tab);
+  QTest::keyClick(Form1->Edit2, Qt::Key_Tab);
+  ASSERT_TRUE(Form1->Edit3->hasFocus());
+  QApplication::clipboard()->setText(QStringLiteral("7"));
+
+  type(Form1->Edit3, "9");
+  QTest::keyClick(Form1->Edit3, Qt::Key_Backspace);
+  QTest::keyClick(Form1->Edit3, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(Form1->Edit3, Qt::Key_X, Qt::ControlModifier);
+
+  EXPECT_EQ(Form1->Edit3->text(), QStringLiteral(" 2.594"));
+  EXPECT_EQ(Form1->Edit3->Hint(), QStringLiteral("F/P"));
+  EXPECT_TRUE(runs_.empty());
+}
+
+// The clipboard and undo work on the inputs as typing does: each runs the recalculation.
+TEST_F(WindowTest, PasteAndUndoInAnInputRecalculate) {
+  QApplication::clipboard()->setText(QStringLiteral("7"));
+  QTest::keyClick(Form1->Edit1, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Form1->Edit1->text(), QStringLiteral("7"));
+  EXPECT_EQ(runs_, std::vector<QString>{QStringLiteral("7")});
+  expectResultsOf("7", "10");
+
+  QTest::keyClick(Form1->Edit1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Form1->Edit1->text(), QStringLiteral("10"));
+  EXPECT_EQ(runs_, (std::vector<QString>{QStringLiteral("7"), QStringLiteral("10")}));
+  expectResultsOf("10", "10");
+}
+
+// After 10 and 10 each field's tooltip names its factor with the inputs as typed and shows the
+// field's text, a value that the textbook formula confirms.
+TEST_F(WindowTest, TooltipTextsAfterTenAndTen) {
+  type(Form1->Edit1, "10");
+  const double i = 0.1, n = 10, fp = std::pow(1.1, 10);
+  struct Row {
+    vcl::TEdit* field;
+    const char* prefix;
+    double value;
+  } rows[] = {
+      {Form1->Edit3, "(F/P,10%,10) = ", fp},
+      {Form1->Edit4, "(P/F,10%,10) = ", 1 / fp},
+      {Form1->Edit5, "(A/P,10%,10) = ", i * fp / (fp - 1)},
+      {Form1->Edit6, "(P/A,10%,10) = ", (fp - 1) / (i * fp)},
+      {Form1->Edit7, "(A/F,10%,10) = ", i / (fp - 1)},
+      {Form1->Edit8, "(F/A,10%,10) = ", (fp - 1) / i},
+      {Form1->Edit9, "(P/G,10%,10) = ", (fp - i * n - 1) / (i * i * fp)},
+      {Form1->Edit10, "(A/G,10%,10) = ", (fp - i * n - 1) / (i * fp - i)},
+      {Form1->Edit11, "(F/G,10%,10) = ", (fp - 1) / (i * i) - n / i},
+  };
+  for (const Row& r : rows) {
+    const QString hint = vcl::THintController::hintText(r.field->Hint());
+    ASSERT_TRUE(hint.startsWith(QString::fromUtf8(r.prefix))) << hint.toStdString();
+    const QString shown = hint.mid(static_cast<qsizetype>(std::strlen(r.prefix)));
+    EXPECT_EQ(shown, r.field->text()) << r.prefix;
+    // Six significant digits, at most five decimals.
+    EXPECT_NEAR(shown.toDouble(), r.value, std::max(r.value * 5e-6, 5e-6)) << r.prefix;
+  }
+  EXPECT_EQ(Form1->Edit3->Hint(), QStringLiteral("(F/P,10%,10) = 2.59374"));
+
+  // And the application's own tooltips show them: A/P after the pause, P/A at once next to it.
+  QTest::mouseMove(Form1->Edit5);
+  clock_.advance(vcl::THintController::kHintPause);
+  ASSERT_NE(controller_->shownHint(), nullptr);
+  EXPECT_EQ(controller_->shownHint()->text(), vcl::THintController::hintText(Form1->Edit5->Hint()));
+  EXPECT_EQ(controller_->shownHint()->pos(),
+            Form1->Edit5->mapToGlobal(QPoint(0, Form1->Edit5->height())));
+  QTest::mouseMove(Form1->Edit6);
+  ASSERT_NE(controller_->shownHint(), nullptr);
+  EXPECT_EQ(controller_->shownHint()->text(), vcl::THintController::hintText(Form1->Edit6->Hint()));
+  QTest::mouseMove(Form1->Label20);
+  EXPECT_EQ(controller_->shownHint(), nullptr);
+}
+
+// A recalculation that gives a result field the text it has leaves its selection alone.
+TEST_F(WindowTest, AResultFieldKeepsItsSelectionWhenItsTextStaysTheSame) {
+  type(Form1->Edit1, "10");
+  QTest::keyClick(Form1->Edit1, Qt::Key_Tab);
+  QTest::keyClick(Form1->Edit2, Qt::Key_Tab);
+  ASSERT_TRUE(Form1->Edit3->hasFocus());
+  Form1->Edit3->setSelection(1, 3);
+  const QString selected = Form1->Edit3->selectedText();
+
+  Form1->Edit2->setText(QStringLiteral("10.0"));  // the same rate: the same nine texts
+  Form1->Edit2Change(Form1->Edit2);
+
+  EXPECT_EQ(Form1->Edit3->selectedText(), selected);
+  EXPECT_EQ(Form1->Edit3->Hint(), QStringLiteral("(F/P,10.0%,10) = 2.59374"));
+}
+
+}  // namespace
