@@ -1,20 +1,13 @@
 #include "Unit1.h"
 
 #include "calc/factors.h"
+#include "calc/recalc.h"
 #include "ui_Unit1.h"
 #include "vcl/stack_check.h"
-
-// Until the recalculation is on main the handlers check their stack and do nothing more.
-#if __has_include("calc/recalc.h")
-#include "calc/recalc.h"
-#define FACTORS_HAVE_RECALC 1
-#endif
 
 TForm1* Form1 = nullptr;
 
 namespace {
-
-#ifdef FACTORS_HAVE_RECALC
 
 // The result fields as the recalculation sees them: Edit3 to Edit11 in factor order.
 class ResultEdits final : public calc::ResultFields {
@@ -39,9 +32,6 @@ class ResultEdits final : public calc::ResultFields {
 
 // A handler's locals: the recalculation's result and the view of the result fields.
 constexpr std::size_t kHandlerLocals = sizeof(calc::Recalculation) + sizeof(ResultEdits);
-#else
-constexpr std::size_t kHandlerLocals = 1024;
-#endif
 
 }  // namespace
 
@@ -99,10 +89,8 @@ void TForm1::Edit2Change(QObject* /*Sender*/) {
 }
 
 void TForm1::recalculate() {
-#ifdef FACTORS_HAVE_RECALC
   const calc::Recalculation result = calc::recalculate(
       Edit1->Text().toStdString(), Edit2->Text().toStdString(), decimalSeparator_);
   ResultEdits fields(*this);
   calc::apply(result, fields);
-#endif
 }

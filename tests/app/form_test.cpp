@@ -14,10 +14,7 @@
 
 #include "Unit1.h"
 #include "app_fixture.h"
-#if __has_include("calc/recalc.h")
 #include "calc/recalc.h"
-#define FACTORS_HAVE_RECALC 1
-#endif
 #include "qt_print.h"
 #include "vcl/application.h"
 #include "vcl/hint.h"
@@ -279,7 +276,6 @@ TEST_F(MainWindowTest, SmallerClientAreaScrollsAllControlsTogether) {
   EXPECT_FALSE(area->verticalScrollBar()->isVisible());
 }
 
-#ifdef FACTORS_HAVE_RECALC
 TEST_F(MainWindowTest, TypingIntoEdit1ShowsTheResultsOfTheNewN) {
   typeInto(Form1->Edit1, QStringLiteral("5"));
   EXPECT_EQ(Form1->Edit1->Text(), QStringLiteral("5"));
@@ -291,28 +287,81 @@ TEST_F(MainWindowTest, TypingIntoEdit1ShowsTheResultsOfTheNewN) {
   EXPECT_EQ(Form1->Edit3->Hint(), QStringLiteral("(F/P,10%,5) = 1.61051"));
 }
 
-TEST_F(MainWindowTest, ABadInputShowsTheErrorBoxAndKeepsThePreviousResults) {
+// What the user types, key by key, into an input whose whole text is selected first; the last
+// key fails the recalculation.
+struct FailingInput {
+  const char* name;
+  bool intoRate;      // Edit2 instead of Edit1
+  const char* typed;  // all keys but the last succeed
+  const char* message;
+};
+
+void PrintTo(const FailingInput& f, std::ostream* os) { *os << f.name; }
+
+class FailingInputTest : public MainWindowTest,
+                         public ::testing::WithParamInterface<FailingInput> {};
+
+TEST_P(FailingInputTest, ShowsTheErrorBoxAndKeepsThePreviousResults) {
+  const FailingInput& c = GetParam();
+  vcl::TEdit* input = c.intoRate ? Form1->Edit2 : Form1->Edit1;
+  const QString typed = QString::fromUtf8(c.typed);
   BoxRecorder recorder;
-  typeInto(Form1->Edit1, QStringLiteral("1"));
+  typeInto(input, typed.chopped(1));
+  ASSERT_TRUE(recorder.boxes.empty()) << recorder.boxes[0].text.toStdString();
   std::vector<QString> before;
   for (vcl::TEdit* e : results()) before.push_back(e->Text() + u'|' + e->Hint());
-  ASSERT_TRUE(recorder.boxes.empty());
 
-  QTest::keyClick(Form1->Edit1, Qt::Key_X);
+  QTest::keyClicks(input, typed.right(1));
 
   ASSERT_EQ(recorder.boxes.size(), 1u);
   EXPECT_EQ(recorder.boxes[0].caption, QStringLiteral("factors"));
-  EXPECT_EQ(recorder.boxes[0].text, QStringLiteral("'1x' is not a valid integer value."));
+  EXPECT_EQ(recorder.boxes[0].text, QString::fromUtf8(c.message));
   EXPECT_EQ(recorder.boxes[0].icon, vcl::BoxIcon::kCritical);
-  EXPECT_EQ(Form1->Edit1->Text(), QStringLiteral("1x"));
+  EXPECT_EQ(input->Text(), typed);
   std::vector<QString> after;
   for (vcl::TEdit* e : results()) after.push_back(e->Text() + u'|' + e->Hint());
   EXPECT_EQ(after, before);
   EXPECT_TRUE(QTest::qWaitForWindowActive(Form1));
-  EXPECT_EQ(QApplication::focusWidget(), Form1->Edit1);
+  EXPECT_EQ(QApplication::focusWidget(), input);
 }
 
-#endif
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, FailingInputTest,
+    ::testing::Values(FailingInput{"LetterInN", false, "1x", "'1x' is not a valid integer value."},
+                      FailingInput{"ZeroPeriods", false, "0", "Floating point division by zero."},
+                      FailingInput{"LetterInRate", true, "7q",
+                                   "'7q' is not a valid floating point value."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The handlers parse the rate with the separator that start-up read.
+class SeparatorTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void TearDown() override {
+    delete Form1;
+    Form1 = nullptr;
+  }
+};
+
+TEST_P(SeparatorTest, TheRateIsReadWithTheSeparatorGivenAtCreation) {
+  const std::string separator = GetParam();
+  app_test::application().CreateForm(Form1, separator);
+  Form1->show();
+  Form1->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+  BoxRecorder recorder;
+  Form1->Edit2->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(Form1->Edit2, QString::fromStdString("7" + separator + "5"));
+  EXPECT_TRUE(recorder.boxes.empty());
+  // The results and tooltips are written with it too: "2.06103" or "2,06103".
+  const calc::Recalculation expected = calc::recalculate("10", "7" + separator + "5", separator);
+  EXPECT_EQ(Form1->Edit3->Text().toStdString(), expected.texts[0]);
+  EXPECT_EQ(Form1->Edit3->Text(), QString::fromStdString("2" + separator + "06103"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, SeparatorTest, ::testing::Values(".", ","),
+                         [](const auto& info) {
+                           return std::string(info.param[0] == '.' ? "Point" : "Comma");
+                         });
 
 class MainWindowDeathTest : public MainWindowTest {};
 
