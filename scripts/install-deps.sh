@@ -17,6 +17,9 @@ packages=(
   xvfb xauth xdotool scrot libxcb1-dev
   # the exact-arithmetic reference of the factor sweep
   libgmp-dev
+  # the package and its checks: dpkg-shlibdeps for the computed dependencies, the validators of
+  # the desktop entry and the AppStream metadata, and the window manager's close (Python on Xlib)
+  dpkg-dev file desktop-file-utils appstream python3 libx11-6
   # locale sources, from which the tests compile the locales they read
   locales
 )

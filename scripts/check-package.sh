@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch root, validates the desktop entry and the AppStream metadata,
+# builds the Debian package, and starts the installed programs: the CLI answers, and the window
+# opens on a virtual display and closes, through the window manager's close, with exit code 0.
+#
+#   scripts/check-package.sh BUILD-DIR
+set -euo pipefail
+build=$(cd "${1:?usage: check-package.sh BUILD-DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+stage="$work/root"
+DESTDIR="$stage" cmake --install "$build" --prefix /usr > "$work/install.log"
+echo "== installed files"
+(cd "$stage" && find . -type f | sort)
+
+echo "== desktop-file-validate"
+desktop-file-validate "$stage"/usr/share/applications/*.desktop
+echo "== appstreamcli validate"
+appstreamcli validate --no-net --explain "$stage"/usr/share/metainfo/*.metainfo.xml
+
+echo "== package"
+(cd "$build" && cpack -G DEB -B "$work/package" > "$work/cpack.log" 2>&1)
+deb=$(ls "$work"/package/*.deb)
+echo "$(basename "$deb"): Depends: $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb -c "$deb" > "$work/contents"
+grep -q ' ./usr/bin/factors$' "$work/contents"
+grep -q ' ./usr/bin/factors-cli$' "$work/contents"
+
+echo "== the installed factors-cli"
+answer=$("$stage/usr/bin/factors-cli" 10 10 | head -n1)
+echo "$answer"
+[ "$answer" = "(F/P,10%,10) = 2.59374" ]
+
+echo "== the installed factors"
+display=":$(( (RANDOM % 400) + 200 ))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do DISPLAY=$display xdotool getmouselocation > /dev/null 2>&1 && break; sleep 0.1; done
+DISPLAY=$display XDG_RUNTIME_DIR="$work" "$stage/usr/bin/factors" &
+app=$!
+window=$(DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible \
+           --name '^End-of-Period Compound Interest Factors$' | head -n1)
+DISPLAY=$display python3 "$here/wm-close.py" "$window"
+status=0
+wait "$app" || status=$?
+echo "factors exited with $status after the close"
+[ "$status" -eq 0 ]
