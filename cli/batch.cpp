@@ -51,7 +51,7 @@ void writeResult(std::ostream& out, std::string_view nText, std::string_view rat
   } catch (const calc::Exception& e) {
     std::string message = e.message();
     for (char& c : message) {
-      if (c == '\t') c = ' ';
+      if (c == '\t' || c == '\r') c = ' ';
     }
     out << "error\t" << e.className() << '\t' << message << '\n';
   }

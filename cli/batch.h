@@ -20,10 +20,10 @@ inline constexpr std::size_t kBatchFieldBytes = 255 * 4;
 // `out`: "ok" and the nine display texts, or "error", the error kind and its message, all
 // tab-separated. A line ends at "\n" (a "\r" before it is dropped, and the last line may lack
 // it); it is split at its first tab, and a line without one is an N text with an empty rate text.
-// Each text is cut to its first 255 characters, as a read of a control would cut it. A tab in a
-// message (it can quote a rate text that holds one) is written as a space, so that every output
-// line has its fields. Stops early when `out` fails. Flushes `out` at the end. Returns the number
-// of lines.
+// Each text is cut to its first 255 characters, as a read of a control would cut it. A tab or CR in
+// a message (it quotes the input text, which can hold them) is written as a space, so that every
+// output line has its three fields and reads as one line. Stops early when `out` fails. Flushes
+// `out` at the end. Returns the number of lines.
 std::size_t runBatch(std::istream& in, std::ostream& out, std::string_view decimalSeparator);
 
 }  // namespace cli
