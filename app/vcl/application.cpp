@@ -227,18 +227,30 @@ void fatalException(std::exception_ptr error) noexcept {
   halt(kExitFatal);
 }
 
-// Starts holding the toolkit's messages; runs before the toolkit opens the display.
-static int& holdStartupMessages(int& argc, char** argv) {
+// The toolkit is given the program's name and no other argument: the program reads no command
+// line, so no argument chooses a platform, a style or a display.
+struct ToolkitArguments {
+  int argc = 1;
+  std::string name;
+  char* argv[2] = {nullptr, nullptr};
+};
+ToolkitArguments toolkitArguments;
+
+// Keeps the program's name for the toolkit and starts holding the toolkit's messages; runs before
+// the toolkit opens the display.
+static int& holdStartupMessages(int argc, char** argv) {
+  toolkitArguments.name = argc > 0 && argv[0] != nullptr ? argv[0] : "factors";
+  toolkitArguments.argv[0] = toolkitArguments.name.data();
+  toolkitArguments.argc = 1;
   static StartupMessages messages;
-  messages.programName =
-      argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QStringLiteral("factors");
+  messages.programName = QFileInfo(QString::fromLocal8Bit(toolkitArguments.name)).fileName();
   startupMessages = &messages;
   messages.previous = qInstallMessageHandler(holdStartupMessage);
-  return argc;
+  return toolkitArguments.argc;
 }
 
-DisplayConnection::DisplayConnection(int& argc, char** argv)
-    : QApplication(holdStartupMessages(argc, argv), argv) {
+DisplayConnection::DisplayConnection(int argc, char** argv)
+    : QApplication(holdStartupMessages(argc, argv), toolkitArguments.argv) {
   qInstallMessageHandler(startupMessages->previous);
   for (const StartupMessages::Message& m : startupMessages->held) {
     const QMessageLogContext context(nullptr, 0, nullptr,
@@ -303,7 +315,7 @@ constexpr std::size_t kStartupLocals = sizeof(std::string) * 2 + sizeof(void*) *
 
 }  // namespace
 
-int runApplication(int& argc, char** argv, const FormMaker& makeForms) {
+int runApplication(int argc, char** argv, const FormMaker& makeForms) {
   checkStack(kStartupLocals);
   // Start-up, step by step as this platform does it:
   //  1. Task start: connecting to the display (the toolkit's application object). No display:

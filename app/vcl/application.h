@@ -67,7 +67,8 @@ std::string runtimeErrorText(int code, std::string_view address);
 class DisplayConnection : public QApplication {
   Q_OBJECT
  public:
-  DisplayConnection(int& argc, char** argv);
+  // Of the command line only the program's name is used.
+  DisplayConnection(int argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
@@ -130,6 +131,6 @@ void TApplication::CreateForm(Form*& reference, Args&&... args) {
 using FormMaker = std::function<void(TApplication& application, const std::string& separator)>;
 
 // Starts the program, runs it until its main window is closed and gives the exit code.
-int runApplication(int& argc, char** argv, const FormMaker& makeForms);
+int runApplication(int argc, char** argv, const FormMaker& makeForms);
 
 }  // namespace vcl

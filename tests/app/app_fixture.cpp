@@ -10,7 +10,8 @@ extern char** environ;
 
 namespace app_test {
 
-ProcessResult runProcess(const std::string& path, const std::map<std::string, std::string>& set,
+ProcessResult runProcess(const std::string& path, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& set,
                          const std::vector<std::string>& unset) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -32,10 +33,13 @@ ProcessResult runProcess(const std::string& path, const std::map<std::string, st
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  std::string arg0 = path;
-  char* argv[] = {arg0.data(), nullptr};
+  std::vector<std::string> words = {path};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (spawned == 0) {

@@ -52,9 +52,10 @@ struct ProcessResult {
   std::string err;      // what it wrote on standard error
 };
 
-// Runs `path` with no arguments in an environment that is the test's own with `set` put in and
-// the names in `unset` taken out.
-ProcessResult runProcess(const std::string& path, const std::map<std::string, std::string>& set,
+// Runs `path` with `args` in an environment that is the test's own with `set` put in and the
+// names in `unset` taken out.
+ProcessResult runProcess(const std::string& path, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& set,
                          const std::vector<std::string>& unset);
 
 }  // namespace app_test

@@ -288,10 +288,17 @@ TEST(EditLook, PaintsTheSunkenFrame) {
     int x, y;
     QColor color;
   } pixels[] = {
-      {w / 2, 0, shadow},         {0, h / 2, shadow},        {0, 0, shadow},
-      {w / 2, h - 1, highlight},  {w - 1, h / 2, highlight}, {w - 1, h - 1, highlight},
-      {w / 2, 1, frame},          {1, h / 2, frame},         {w / 2, h - 2, frame},
-      {w - 2, h / 2, frame},      {w / 2, 2, edit->palette().color(QPalette::Base)},
+      {w / 2, 0, shadow},
+      {0, h / 2, shadow},
+      {0, 0, shadow},
+      {w / 2, h - 1, highlight},
+      {w - 1, h / 2, highlight},
+      {w - 1, h - 1, highlight},
+      {w / 2, 1, frame},
+      {1, h / 2, frame},
+      {w / 2, h - 2, frame},
+      {w - 2, h / 2, frame},
+      {w / 2, 2, edit->palette().color(QPalette::Base)},
   };
   for (const Pixel& p : pixels) {
     EXPECT_EQ(image.pixelColor(p.x, p.y), p.color) << p.x << "," << p.y;

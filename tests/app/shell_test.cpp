@@ -182,6 +182,28 @@ TEST(ErrorBox, ReleasesAHeldMouseGrabFirst) {
   EXPECT_EQ(grabberWhileShown, nullptr);
 }
 
+// An event handler of our own that lets an error out: the event delivery is the last net.
+class ThrowingWidget : public QWidget {
+ protected:
+  void keyPressEvent(QKeyEvent*) override {
+    throw calc::EInvalidOp("Invalid floating point operation");
+  }
+};
+
+TEST(ErrorBox, CatchesWhatEscapesAnEventHandlerAtTheEventDelivery) {
+  app_test::application();
+  ThrowingWidget window;
+  window.setGeometry(50, 50, 200, 100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  BoxRecorder recorder;
+  QTest::keyClick(&window, Qt::Key_A);
+  ASSERT_EQ(recorder.boxes.size(), 1u);
+  EXPECT_EQ(recorder.boxes[0].text, QStringLiteral("Invalid floating point operation."));
+  QTest::keyClick(&window, Qt::Key_B);
+  EXPECT_EQ(recorder.boxes.size(), 2u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The texts of the fatal error box and the run-time error box.
 
@@ -307,6 +329,25 @@ TEST_F(ShellDeathTest, FailingMainWindowConstructionShowsTheFatalBoxAndEndsWithC
                   "\nreference after: empty, visible windows: 0\n");
 }
 
+TEST_F(ShellDeathTest, AnErrorOutsideEveryGuardShowsTheFatalBoxWithModuleAndAddress) {
+  const void* address = reinterpret_cast<const void*>(&codeInThisProgram);
+  const std::string box = boxLine(
+      {QStringLiteral("Application Error"),
+       QString::fromStdString("Exception EOutOfResources in\nmodule app_tests at " +
+                              vcl::codeAddressText(address) + ".\nNot enough timers available.\n"),
+       vcl::BoxIcon::kCritical, vcl::BoxButtons::kOk, true});
+  EXPECT_EXIT(
+      {
+        app_test::application();
+        setenv("FACTORS_TEST_MESSAGE_BOXES", "stderr", 1);
+        vcl::unguarded([address] {
+          throw calc::EOutOfResources(std::string(calc::kNotEnoughTimers), address);
+        });
+        std::fprintf(stderr, "went on\n");
+      },
+      ::testing::ExitedWithCode(1), literal(box) + "\n$");
+}
+
 TEST_F(ShellDeathTest, ClosingTheMainWindowEndsWithCode0) {
   EXPECT_EXIT(
       run([](vcl::TApplication& application, const std::string& separator) {
@@ -338,6 +379,7 @@ TEST_F(ShellDeathTest, StartUpWithoutStackRoomEndsWithRuntimeError202) {
 struct NoDisplayCase {
   const char* name;
   std::map<std::string, std::string> set;
+  std::vector<std::string> args = {};  // never read: the program takes no command line
 };
 
 void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
@@ -345,8 +387,8 @@ void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
 class NoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplayTest, EndsWithCode255AndAtMostOneLine) {
-  const app_test::ProcessResult r =
-      app_test::runProcess(FACTORS_EXECUTABLE, GetParam().set, {"DISPLAY", "WAYLAND_DISPLAY"});
+  const app_test::ProcessResult r = app_test::runProcess(
+      FACTORS_EXECUTABLE, GetParam().args, GetParam().set, {"DISPLAY", "WAYLAND_DISPLAY"});
   ASSERT_TRUE(r.exited) << "ended by signal " << r.code;
   EXPECT_EQ(r.code, 255);
   EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -357,7 +399,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoDisplayCase{"X11WithoutDisplay", {{"QT_QPA_PLATFORM", "xcb"}}},
                       NoDisplayCase{"X11WithUnreachableDisplay",
                                     {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":4711"}}},
-                      NoDisplayCase{"UnknownPlatform", {{"QT_QPA_PLATFORM", "no-such-platform"}}}),
+                      NoDisplayCase{"UnknownPlatform", {{"QT_QPA_PLATFORM", "no-such-platform"}}},
+                      NoDisplayCase{"ArgumentsNamingAPlatform",
+                                    {{"QT_QPA_PLATFORM", "xcb"}},
+                                    {"-platform", "offscreen"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
