@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,9 @@ class CommaLocale : public ::testing::Test {
     int status = 0;
     waitpid(pid, &status, 0);
     compiled_ = std::filesystem::exists(out + "/LC_NUMERIC");
+    // The C library's locale loader keeps the list it builds from LOCPATH for the life of the
+    // process; a sanitized build's leak checker is told to leave that one allocation alone.
+    std::ofstream(dir_ + "/leaks.supp") << "leak:__argz_add_sep\n";
   }
   static void TearDownTestSuite() {
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
@@ -290,7 +294,8 @@ class CommaLocale : public ::testing::Test {
   static RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
     RunOptions options;
     options.input = input;
-    options.environment = {"LOCPATH=" + dir_, "LC_ALL=de_DE.UTF-8"};
+    options.environment = {"LOCPATH=" + dir_, "LC_ALL=de_DE.UTF-8",
+                           "LSAN_OPTIONS=suppressions=" + dir_ + "/leaks.supp"};
     return runCli(args, options);
   }
 
