@@ -269,7 +269,7 @@ TEST(CodeAddress, IsTheOffsetInTheModuleIn64KiBSegmentsCountedFromOne) {
   EXPECT_EQ(vcl::codeAddressText(address), expected);
   EXPECT_EQ(vcl::codeAddressText(nullptr), "FFFF:FFFF");
   EXPECT_EQ(vcl::moduleName(address), "app_tests");
-  EXPECT_EQ(vcl::moduleName(reinterpret_cast<const void*>(&std::fflush)), "libc.so.6");
+  EXPECT_EQ(vcl::moduleName(reinterpret_cast<const void*>(&qVersion)), "libQt6Core.so.6");
   EXPECT_EQ(vcl::moduleName(nullptr), "app_tests");
 }
 
