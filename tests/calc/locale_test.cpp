@@ -54,11 +54,13 @@ class LocaleEnvironment : public ::testing::Test {
     char* argv[] = {arg0,   argI, name.data(), argF, charmap, const_cast<char*>(out.c_str()),
                     nullptr};
     pid_t pid;
-    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, argv, environ) != 0) return std::nullopt;
     int status = 0;
-    waitpid(pid, &status, 0);
-    if (!std::filesystem::exists(std::filesystem::path(out) / "LC_NUMERIC")) return std::nullopt;
-    return dir;
+    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, argv, environ) == 0) {
+      waitpid(pid, &status, 0);
+      if (std::filesystem::exists(std::filesystem::path(out) / "LC_NUMERIC")) return dir;
+    }
+    std::filesystem::remove_all(dir);
+    return std::nullopt;
   }
 
   static constexpr const char* kNames[] = {"LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH"};
