@@ -44,7 +44,6 @@ QPalette buttonFacePalette(QPalette p) {
 void TForm::setMeasuredTextHeightForTesting(int height) { testTextHeight = height; }
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
-  setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
 TForm::~TForm() = default;

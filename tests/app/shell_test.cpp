@@ -79,6 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{kLongPath.c_str(), kLongTitle.c_str()},
                       TitleCase{kDeepPath.c_str(), "Fac"}));
 
+TEST(Title, ComesFromTheRunningExecutablesFileName) {
+  app_test::application();
+  const vcl::TApplication running;
+  EXPECT_EQ(running.Title(), QStringLiteral("app_tests"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The error box, for errors that escape a change handler of a plain window.
 
