@@ -43,8 +43,7 @@ QPalette buttonFacePalette(QPalette p) {
 
 void TForm::setMeasuredTextHeightForTesting(int height) { testTextHeight = height; }
 
-TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
-}
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
 TForm::~TForm() = default;
 
