@@ -149,6 +149,11 @@ bool THintController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void THintController::handle(QObject* watched, QEvent* event) {
+  // A field that went away or out of view takes its tooltip with it.
+  if (shown_ && (control_.isNull() || !control_->isVisible())) {
+    hideHint();
+    control_ = nullptr;
+  }
   const QEvent::Type type = event->type();
   if (isInput(type)) {
     cancelHint();
@@ -159,8 +164,9 @@ void THintController::handle(QObject* watched, QEvent* event) {
     case QEvent::Enter:
       // The window under the pointer sees every move, tracked by its widgets or not.
       if (auto* window = qobject_cast<QWindow*>(watched)) {
-        const auto* pointer = static_cast<QSinglePointEvent*>(event);
-        pointerAt(window, pointer->globalPosition().toPoint());
+        if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event)) {
+          pointerAt(window, pointer->globalPosition().toPoint());
+        }
       }
       break;
     case QEvent::Leave:

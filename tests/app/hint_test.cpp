@@ -270,6 +270,21 @@ TEST_F(HintTest, KeptOnTheScreen) {
   EXPECT_LE(hint.bottom(), fp_->mapToGlobal(QPoint(0, 0)).y());
 }
 
+// A field that is destroyed or hidden while its tooltip is on view takes the tooltip with it.
+TEST_F(HintTest, TheTooltipGoesWithItsField) {
+  restOn(fp_);
+  ASSERT_FALSE(shown().isEmpty());
+  fp_->hide();
+  EXPECT_EQ(shown(), QString());
+
+  restOn(pf_);
+  ASSERT_FALSE(shown().isEmpty());
+  delete pf_;
+  pf_ = nullptr;
+  QApplication::processEvents();
+  EXPECT_EQ(controller_->shownHint(), nullptr);
+}
+
 using HintDeathTest = HintTest;
 
 // Without a timer for the delay the program cannot go on: the fatal error box.
