@@ -397,7 +397,7 @@ TEST_P(NoDisplayTest, EndsWithCode255AndAtMostOneLine) {
       FACTORS_EXECUTABLE, GetParam().args, GetParam().set, {"DISPLAY", "WAYLAND_DISPLAY"});
   ASSERT_TRUE(r.exited) << "ended by signal " << r.code;
   EXPECT_EQ(r.code, 255);
-  EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err, "factors: cannot open the display\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
