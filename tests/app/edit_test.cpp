@@ -306,3 +306,29 @@ TEST(EditLook, PaintsTheSunkenFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ScrollProbe : TEdit {
+  using QLineEdit::cursorRect;
+};
+
+// A text longer than the field scrolls sideways so that the caret stays inside the frame.
+TEST(EditLook, ScrollsSidewaysToKeepTheCaretInside) {
+  QWidget window;
+  auto* edit = new ScrollProbe;
+  edit->setParent(&window);
+  edit->setGeometry(0, 0, 57, 25);
+  window.show();
+  edit->setFocus();
+  edit->setText(QStringLiteral("123456789012345678901234567890"));
+  for (int pos : {0, 15, 30}) {
+    edit->setCursorPosition(pos);
+    (void)edit->grab();  // the field scrolls as it paints
+    const int caret = edit->cursorRect().center().x();
+    EXPECT_GE(caret, 2) << pos;
+    EXPECT_LE(caret, edit->width() - 3) << pos;
+  }
+}
+
+}  // namespace
