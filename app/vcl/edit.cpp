@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "vcl/guard.h"
+#include "vcl/hint.h"
 
 namespace vcl {
 
@@ -40,6 +41,11 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 QString TEdit::Text() const { return cutToChars(text(), kMaxShortText); }
+
+void TEdit::SetHint(const QString& hint) {
+  hint_ = hint;
+  setAccessibleDescription(THintController::hintText(hint));
+}
 
 void TEdit::SetText(const QString& text) {
   if (text != this->text()) setText(text);

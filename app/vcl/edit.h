@@ -37,7 +37,9 @@ class TEdit : public QLineEdit {
   void SetText(const QString& text);
 
   QString Hint() const { return hint_; }
-  void SetHint(const QString& hint) { hint_ = hint; }
+  // Also the field's accessible description, so that a screen reader announces the value with
+  // what the tooltip says of it.
+  void SetHint(const QString& hint);
 
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool show) { showHint_ = show; }

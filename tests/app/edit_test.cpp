@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -332,3 +333,15 @@ TEST(EditLook, ScrollsSidewaysToKeepTheCaretInside) {
 }
 
 }  // namespace
+
+// A screen reader reads a field's description; it says what the field's tooltip says.
+TEST_F(EditTest, AccessibleDescriptionFollowsTheTooltipText) {
+  QAccessibleInterface* access = QAccessible::queryAccessibleInterface(result_);
+  ASSERT_NE(access, nullptr);
+  result_->SetHint(QStringLiteral("(A/P,10%,10) = 0.16275|shown nowhere"));
+  EXPECT_EQ(access->text(QAccessible::Description), QStringLiteral("(A/P,10%,10) = 0.16275"));
+  result_->SetHint(QStringLiteral("(A/P,10%,5) = 0.26380"));
+  EXPECT_EQ(access->text(QAccessible::Description), QStringLiteral("(A/P,10%,5) = 0.26380"));
+  result_->SetHint(QString());
+  EXPECT_EQ(access->text(QAccessible::Description), QString());
+}
