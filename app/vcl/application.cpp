@@ -323,8 +323,8 @@ int runApplication(int argc, char** argv, const FormMaker& makeForms) {
   //  2. The floating-point environment to its default (round to nearest, all masked).
   //  3. The error mapping with the pre-made out-of-memory object; the unhandled-error procedure
   //     (std::terminate's handler, which shows the fatal box); from here on every error that
-  //     escapes start-up ends in the fatal box with exit code 1. Processor faults are not
-  //     intercepted: the program's own operations cause none.
+  //     escapes start-up ends in the fatal box with exit code 1. Of the processor faults only
+  //     a stack fault is intercepted (exit code 202); the program's own operations cause none.
   //  4. The locale read: the decimal separator, once for the whole run.
   //  5. The application object: the title from the executable's file name, the application's
   //     icon and the tooltips switched on.
@@ -335,6 +335,7 @@ int runApplication(int argc, char** argv, const FormMaker& makeForms) {
   DisplayConnection display(argc, argv);
   calc::initFloatingPoint();
   calc::installErrorMapping();
+  installStackFaultHandler();
   std::set_terminate([] {
     if (std::exception_ptr error = std::current_exception()) fatalException(error);
     halt(kExitFatal);
@@ -348,6 +349,7 @@ int runApplication(int argc, char** argv, const FormMaker& makeForms) {
     code = QApplication::exec();
     application.DestroyForms();
   });
+  removeStackFaultHandler();
   return code;
 }
 

@@ -1,8 +1,12 @@
 #include "vcl/stack_check.h"
 
 #include <pthread.h>
+#include <signal.h>
+#include <ucontext.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "vcl/application.h"
 
@@ -45,5 +49,63 @@ void checkStack(std::size_t localBytes) {
 }
 
 void setStackLimitForTesting(const void* lowest) { testLimit = lowest; }
+
+namespace {
+
+// A fault this close to the stack pointer is a push, a call or a new frame that found no stack.
+constexpr std::uintptr_t kStackFaultReach = 64 * 1024;
+
+struct sigaction previousAction;
+bool handlerInstalled = false;
+alignas(16) char faultStack[64 * 1024];  // the handler runs here: the thread's own stack is full
+
+void onStackFault(int, siginfo_t* info, void* context) {
+  const auto* uc = static_cast<const ucontext_t*>(context);
+  const auto sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+  const auto fault = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  const std::uintptr_t distance = fault > sp ? fault - sp : sp - fault;
+  if (info->si_code <= 0 || distance > kStackFaultReach) {
+    // Not ours. A fault happens again on return and reaches the previous handler; a signal that
+    // was sent is sent again.
+    sigaction(SIGSEGV, &previousAction, nullptr);
+    if (info->si_code <= 0) raise(SIGSEGV);
+    return;
+  }
+  const auto* pc = reinterpret_cast<const void*>(uc->uc_mcontext.gregs[REG_RIP]);
+  // No heap memory: the fault may have come from inside the allocator. The address text fits
+  // into a string's own buffer.
+  static constexpr char kPrefix[] = "Runtime error 202 at ";
+  const std::string address = codeAddressText(pc);
+  char text[sizeof kPrefix + 16];
+  std::size_t n = sizeof kPrefix - 1;
+  std::memcpy(text, kPrefix, n);
+  std::memcpy(text + n, address.data(), address.size());
+  n += address.size();
+  text[n++] = '.';
+  text[n++] = '\n';
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, n);
+  _exit(kStackOverflowExitCode);
+}
+
+}  // namespace
+
+void installStackFaultHandler() {
+  if (handlerInstalled) return;
+  stack_t alternate{};
+  alternate.ss_sp = faultStack;
+  alternate.ss_size = sizeof faultStack;
+  if (sigaltstack(&alternate, nullptr) != 0) return;
+  struct sigaction action {};
+  action.sa_sigaction = onStackFault;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  handlerInstalled = sigaction(SIGSEGV, &action, &previousAction) == 0;
+}
+
+void removeStackFaultHandler() {
+  if (!handlerInstalled) return;
+  sigaction(SIGSEGV, &previousAction, nullptr);
+  handlerInstalled = false;
+}
 
 }  // namespace vcl

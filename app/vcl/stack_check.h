@@ -18,6 +18,13 @@ inline constexpr int kStackOverflowExitCode = 202;
 // reported on failure is the caller's, just after its call of this function.
 [[gnu::noinline]] void checkStack(std::size_t localBytes);
 
+// Registers, for the calling thread, the handler of a stack exhausted where no check looked: a
+// fault within reach of the stack pointer ends the program with exit code 202 and the run-time
+// error's text on standard error (a box cannot be shown from a fault). Any other fault goes on to
+// the handler that was there before. removeStackFaultHandler() puts that one back.
+void installStackFaultHandler();
+void removeStackFaultHandler();
+
 // Test seam: makes `lowest` the end of the stack for the next checks (nullptr: the thread's own
 // end again), so that a test can exhaust the stack without recursing.
 void setStackLimitForTesting(const void* lowest);

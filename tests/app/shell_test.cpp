@@ -2,10 +2,12 @@
 // and the exit codes.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -377,6 +379,50 @@ TEST_F(ShellDeathTest, StartUpWithoutStackRoomEndsWithRuntimeError202) {
         run([](vcl::TApplication&, const std::string&) { std::fprintf(stderr, "started\n"); });
       },
       ::testing::ExitedWithCode(202), box + "\n");
+}
+
+volatile int deepestFrame = -1;  // never reached: the recursion ends only by exhausting the stack
+
+[[gnu::noinline]] int deepen(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  if (depth == deepestFrame) return 0;
+  return deepen(depth + 1) + frame[0];
+}
+
+TEST_F(ShellDeathTest, AStackExhaustedWhereNoCheckLookedEndsWithRuntimeError202) {
+  EXPECT_EXIT(
+      {
+        vcl::installStackFaultHandler();
+        std::fprintf(stderr, "%d\n", deepen(0));
+      },
+      ::testing::ExitedWithCode(202), "^Runtime error 202 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n$");
+}
+
+volatile std::uintptr_t wildAddress = 64;  // far from any stack
+
+// The handler that was there before: it says so and ends the program with exit code 3.
+void previousFaultHandler(int) {
+  static constexpr char kText[] = "previous handler\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kText, sizeof kText - 1);
+  _exit(3);
+}
+
+TEST_F(ShellDeathTest, OtherFaultsStillReachThePreviousHandler) {
+  EXPECT_EXIT(
+      {
+        std::signal(SIGSEGV, previousFaultHandler);
+        vcl::installStackFaultHandler();
+        *reinterpret_cast<volatile int*>(wildAddress) = 1;
+      },
+      ::testing::ExitedWithCode(3), "^previous handler\n$");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGSEGV, previousFaultHandler);
+        vcl::installStackFaultHandler();
+        std::raise(SIGSEGV);
+      },
+      ::testing::ExitedWithCode(3), "^previous handler\n$");
 }
 
 // ---------------------------------------------------------------------------------------------
