@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 #include <cstdio>
@@ -23,6 +24,8 @@
 #include "vcl/hint.h"
 #include "vcl/message_box.h"
 #include "vcl/stack_check.h"
+
+#include "resources/mainicon.xpm"
 
 namespace vcl {
 
@@ -279,7 +282,9 @@ TApplication::TApplication(const QString& path)
   // The stand-ins for the fonts that the window and the tooltips are designed in.
   QFont::insertSubstitution(QStringLiteral("System"), QStringLiteral("DejaVu Sans Condensed"));
   QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+  // MAINICON, the program's icon, is compiled in: loading it through the resource system first
+  // asks every icon plugin about it, which costs a noticeable part of the start-up.
+  QApplication::setWindowIcon(QIcon(QPixmap(mainicon)));
   new THintController(this);
 }
 

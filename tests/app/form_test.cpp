@@ -2,6 +2,7 @@
 // size.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -285,6 +286,39 @@ TEST_F(MainWindowTest, TypingIntoEdit1ShowsTheResultsOfTheNewN) {
     EXPECT_EQ(results()[i]->Hint().toStdString(), expected.hints[i]);
   }
   EXPECT_EQ(Form1->Edit3->Hint(), QStringLiteral("(F/P,10%,5) = 1.61051"));
+}
+
+// A screen reader announces each field by its factor, and a result with its tooltip's text.
+TEST_F(MainWindowTest, FieldsHaveAccessibleNamesAndResultsDescribeThemselvesByTheirTooltips) {
+  const std::array<std::pair<vcl::TEdit*, const char*>, 11> names = {{
+      {Form1->Edit1, "N, number of periods"},
+      {Form1->Edit2, "i%, interest rate in percent per period"},
+      {Form1->Edit3, "F/P, single-payment compound amount"},
+      {Form1->Edit4, "P/F, single-payment present worth"},
+      {Form1->Edit5, "A/P, capital recovery"},
+      {Form1->Edit6, "P/A, uniform-series present worth"},
+      {Form1->Edit7, "A/F, sinking fund"},
+      {Form1->Edit8, "F/A, uniform-series compound amount"},
+      {Form1->Edit9, "P/G, arithmetic-gradient present worth"},
+      {Form1->Edit10, "A/G, arithmetic-gradient uniform series"},
+      {Form1->Edit11, "F/G, arithmetic-gradient future worth"},
+  }};
+  for (const auto& [edit, name] : names) {
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(edit);
+    ASSERT_NE(access, nullptr) << name;
+    EXPECT_EQ(access->text(QAccessible::Name), QString::fromUtf8(name));
+  }
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Form1->Edit3)->text(QAccessible::Description),
+            QStringLiteral("F/P"));
+
+  typeInto(Form1->Edit1, QStringLiteral("5"));
+  const calc::Recalculation expected = calc::recalculate("5", "10", ".");
+  for (std::size_t i = 0; i < results().size(); ++i) {
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(results()[i])
+                  ->text(QAccessible::Description)
+                  .toStdString(),
+              expected.hints[i]);
+  }
 }
 
 // What the user types, key by key, into an input whose whole text is selected first; the last
