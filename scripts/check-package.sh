@@ -2,6 +2,8 @@
 # Installs the build into a scratch root, validates the desktop entry and the AppStream metadata,
 # builds the Debian package, and starts the installed programs: the CLI answers, and the window
 # opens on a virtual display and closes, through the window manager's close, with exit code 0.
+# With FACTORS_CHECK_APT_INSTALL=1, as root, it also installs the package with apt, starts the
+# programs from there and removes the package again (CI does this on its fresh machine).
 #
 #   scripts/check-package.sh BUILD-DIR
 set -euo pipefail
@@ -33,22 +35,35 @@ dpkg-deb -c "$deb" > "$work/contents"
 grep -q ' ./usr/bin/factors$' "$work/contents"
 grep -q ' ./usr/bin/factors-cli$' "$work/contents"
 
-echo "== the installed factors-cli"
-answer=$("$stage/usr/bin/factors-cli" 10 10 | head -n1)
-echo "$answer"
-[ "$answer" = "(F/P,10%,10) = 2.59374" ]
+# Both programs from bindir answer: the CLI with the first tooltip text of N = 10 at 10 %, the
+# window by opening and closing with exit code 0.
+smoke() {
+  local bindir=$1 answer window app status=0
+  answer=$("$bindir/factors-cli" 10 10 | head -n1)
+  echo "factors-cli 10 10: $answer"
+  [ "$answer" = "(F/P,10%,10) = 2.59374" ]
+  DISPLAY=$display XDG_RUNTIME_DIR="$work" "$bindir/factors" &
+  app=$!
+  window=$(DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible \
+             --name '^End-of-Period Compound Interest Factors$' | head -n1)
+  DISPLAY=$display python3 "$here/wm-close.py" "$window"
+  wait "$app" || status=$?
+  echo "factors exited with $status after the close"
+  [ "$status" -eq 0 ]
+}
 
-echo "== the installed factors"
 display=":$(( (RANDOM % 400) + 200 ))"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 50); do DISPLAY=$display xdotool getmouselocation > /dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY=$display XDG_RUNTIME_DIR="$work" "$stage/usr/bin/factors" &
-app=$!
-window=$(DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible \
-           --name '^End-of-Period Compound Interest Factors$' | head -n1)
-DISPLAY=$display python3 "$here/wm-close.py" "$window"
-status=0
-wait "$app" || status=$?
-echo "factors exited with $status after the close"
-[ "$status" -eq 0 ]
+
+echo "== the installed programs"
+smoke "$stage/usr/bin"
+
+if [ "${FACTORS_CHECK_APT_INSTALL:-0}" = 1 ] && [ "$(id -u)" -eq 0 ]; then
+  echo "== the package installed with apt"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" > "$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; exit 1; }
+  smoke /usr/bin
+  DEBIAN_FRONTEND=noninteractive apt-get remove -y factors > "$work/apt.log" 2>&1
+fi
