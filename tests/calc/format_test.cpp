@@ -123,6 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
                       AnyCase{0.1L, 18, 18, "0.100000000000000000"},
                       AnyCase{sixByte(0.1L), 18, 18, "0.100000000000022737"},
                       AnyCase{pow2(60), 18, 0, "1.15292150460684698E18"},
+                      // Exact ties at the 18th digit go to the even one, in the first rounding
+                      // (...562.5 down, ...687.5 up) and after the division by ten that follows
+                      // an estimate one too low (...312.5 down, ...937.5 up).
+                      AnyCase{std::ldexp(262145.0L, -18), 18, 18, "1.000003814697265620"},
+                      AnyCase{std::ldexp(262147.0L, -18), 18, 18, "1.000011444091796880"},
+                      AnyCase{std::ldexp(52429.0L, -19), 18, 18, "0.100000381469726562"},
+                      AnyCase{std::ldexp(1310721.0L, -17), 18, 18, "10.000007629394531200"},
+                      AnyCase{std::ldexp(1310723.0L, -17), 18, 18, "10.000022888183593800"},
                       AnyCase{pow2(60), 18, 4, "1.15292150460684698E18"},
                       AnyCase{12345.678L, 3, 2, "1.23E4"}, AnyCase{123.456L, 3, 2, "123.00"},
                       AnyCase{0.000123456L, 3, 8, "0.00012300"},

@@ -202,5 +202,41 @@ TEST(FactorSweep, CoreMatchesTheExactModelBitForBit) {
   EXPECT_EQ(mismatches, 0u);
 }
 
+// Places where one step's operations, grouped another way, give another stored result. A random
+// sweep meets one about once in ten million cases, so these were searched for: P/G with
+// (F/P x i) x i as its denominator, P/A as ((F/P - 1) / F/P) / i, A/F as 1 / ((F/P - 1) / i), and
+// P/F multiplied by 1 / R instead of divided by R.
+struct GroupingCase {
+  const char* what;
+  std::int16_t n;
+  std::uint64_t rate;  // the six bytes, byte 0 lowest
+};
+
+class GroupingTest : public ::testing::TestWithParam<GroupingCase> {};
+
+TEST_P(GroupingTest, CoreMatchesTheExactModel) {
+  const auto& c = GetParam();
+  const Bytes rate = bytesOf(c.rate);
+  const Outcome want = referenceFactors(c.n, rate);
+  const CoreOutcome got = core(c.n, rate);
+  ASSERT_EQ(failureName(want.failure), failureName(Failure::kNone)) << c.what;
+  ASSERT_EQ(failureName(got.failure), failureName(Failure::kNone)) << c.what << ": " << got.message;
+  for (std::size_t k = 0; k < 9; ++k) {
+    EXPECT_EQ(hex(got.factors[k]), hex(want.factors[k]))
+        << c.what << ", N=" << c.n << ", " << calc::kFactorNames[k];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GroupingTest,
+    ::testing::Values(GroupingCase{"P/G at 3.08478071747595 %", 42, 0x456d0c1a3982},
+                      GroupingCase{"P/G at -1.42068273123914 %", 11, 0xb5d8ee865581},
+                      GroupingCase{"P/A at 5.81763051322923 %", 1, 0x3a2a07775183},
+                      GroupingCase{"P/A at 0.580948352371706 %", 50, 0x14b907fe1a80},
+                      GroupingCase{"A/F at 13.2096898130985 %", 13, 0x535ae3b49984},
+                      GroupingCase{"A/F at 1.34543857042263 %", 24, 0x2c3754c15f81},
+                      GroupingCase{"P/F at 0.499043232176973 %", 52, 0x7f829832fb7f},
+                      GroupingCase{"P/F at 7.85076817133813 %", 53, 0x7b397e2c0c83}));
+
 }  // namespace
 }  // namespace reference
