@@ -88,7 +88,8 @@ class Generator {
       const double m = std::pow(10.0, std::uniform_real_distribution<double>(-3, 3)(rng_));
       const std::int64_t hundredths = std::llround(m * 100);
       if (hundredths != 0 && uniform(0, 1) == 0) {
-        const mpq_class typed(hundredths * (uniform(0, 5) == 0 ? -1 : 1), 100);  // "12.25"
+        mpq_class typed(hundredths * (uniform(0, 5) == 0 ? -1 : 1), 100);  // "12.25"
+        typed.canonicalize();
         return sixOf(typed);
       }
       return withSign(sixOf(mpq_class(m)), uniform(0, 4) == 0);
