@@ -10,6 +10,17 @@
 #include <string>
 #include <string_view>
 
+#include "calc/errors.h"
+#include "calc/extended.h"
+
+// Each target is one translation unit that includes this header once: the start-up that the
+// programs run before any input is read.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  calc::initFloatingPoint();
+  calc::installErrorMapping();
+  return 0;
+}
+
 namespace fuzz {
 
 // An invariant did not hold: say which, with the text involved, and stop as a finding.
@@ -101,9 +112,13 @@ inline void raiseFlags(std::uint8_t pick) {
 }
 
 // Runs a call and checks that the floating-point state afterwards is the one before, whether it
-// returned or threw. Code that must not report restores even the inexact flag; code whose
-// arithmetic runs in the caller's environment (the factor computation) may only add that one.
+// returned or threw. Code that must not report restores every flag; code whose arithmetic runs in
+// the caller's environment (the factor computation) may add the inexact flag and the
+// denormal-operand flag, which a compiler raises when it loads an exact constant such as 2^-128
+// from a narrower format in its constant pool.
 enum class Inexact { kKept, kMayBeRaised };
+inline constexpr std::uint16_t kHarmlessX87 = 0x20 | 0x02;
+inline constexpr std::uint32_t kHarmlessSse = 0x20 | 0x02;
 
 template <class F>
 void keepsFpState(std::uint8_t flags, Inexact inexact, F&& call) {
@@ -112,19 +127,30 @@ void keepsFpState(std::uint8_t flags, Inexact inexact, F&& call) {
   auto same = [&] {
     FpState after = FpState::now();
     if (inexact == Inexact::kMayBeRaised) {
-      after.status = static_cast<std::uint16_t>((after.status & ~0x20) | (before.status & 0x20));
-      after.mxcsr = (after.mxcsr & ~0x20u) | (before.mxcsr & 0x20u);
+      after.status = static_cast<std::uint16_t>((after.status & ~kHarmlessX87) |
+                                                (before.status & kHarmlessX87));
+      after.mxcsr = (after.mxcsr & ~kHarmlessSse) | (before.mxcsr & kHarmlessSse);
     }
     return after == before;
+  };
+  auto describe = [&] {
+    const FpState after = FpState::now();
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "before: control %04x status %04x mxcsr %08x; after: control %04x status %04x "
+                  "mxcsr %08x",
+                  before.control, before.status, before.mxcsr, after.control, after.status,
+                  after.mxcsr);
+    return std::string(text);
   };
   try {
     call();
   } catch (...) {
-    check(same(), "floating-point state changed by a call that threw");
+    if (!same()) fail("floating-point state changed by a call that threw", describe());
     std::feclearexcept(FE_ALL_EXCEPT);
     throw;
   }
-  check(same(), "floating-point state changed by a call");
+  if (!same()) fail("floating-point state changed by a call", describe());
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 

@@ -1,0 +1,52 @@
+// factors-cli's batch reader on an arbitrary stream, with any decimal separator: one output line
+// per input line, each "ok" with nine texts or "error" with one of the calculator's error kinds
+// and its message, no carriage return anywhere, and the floating-point state as it was.
+#include <cstdint>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/batch.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Input in(data, size);
+  const std::string_view sep = fuzz::separator(in.byte());
+  const std::string input(in.rest());
+  std::istringstream is(input);
+  std::ostringstream os;
+  std::size_t lines = 0;
+  fuzz::keepsFpState(0, fuzz::Inexact::kMayBeRaised, [&] { lines = cli::runBatch(is, os, sep); });
+
+  std::size_t expectedLines = 0;
+  for (char c : input) expectedLines += c == '\n';
+  if (!input.empty() && input.back() != '\n') ++expectedLines;
+  fuzz::check(lines == expectedLines, "line count differs from the input's", input);
+
+  static const std::set<std::string> kinds = {"EConvertError", "EZeroDivide", "EInvalidOp",
+                                              "EOverflow"};
+  const std::string out = os.str();
+  fuzz::check(out.empty() || out.back() == '\n', "output does not end its last line", out);
+  std::size_t outLines = 0;
+  std::istringstream read(out);
+  for (std::string line; std::getline(read, line);) {
+    ++outLines;
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (std::size_t at; (at = line.find('\t', from)) != std::string::npos; from = at + 1) {
+      fields.push_back(line.substr(from, at - from));
+    }
+    fields.push_back(line.substr(from));
+    fuzz::check(line.find('\r') == std::string::npos, "a carriage return in the output", line);
+    if (fields[0] == "ok") {
+      fuzz::check(fields.size() == 10, "an ok line without nine texts", line);
+    } else {
+      fuzz::check(fields[0] == "error" && fields.size() == 3 && kinds.count(fields[1]) == 1 &&
+                      !fields[2].empty(),
+                  "a line that is neither ok nor a known error", line);
+    }
+  }
+  fuzz::check(outLines == lines, "output line count differs from the count returned", out);
+  return 0;
+}
