@@ -15,8 +15,10 @@ packages=(
   # the screenshot script and the start-up benchmark: a virtual display, typing into it, screen
   # captures, and the X binding of the launch probe
   xvfb xauth xdotool scrot libxcb1-dev
-  # the exact-arithmetic reference of the factor sweep
+  # the exact-arithmetic reference of the factor sweep and of the fuzz targets
   libgmp-dev
+  # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # the package and its checks: dpkg-shlibdeps for the computed dependencies, the validators of
   # the desktop entry and the AppStream metadata, and the window manager's close (Python on Xlib)
   dpkg-dev file desktop-file-utils appstream python3 libx11-6
