@@ -223,14 +223,12 @@ void THintController::restartDelay() {
 }
 
 void THintController::showHint() {
-  if (control_ == nullptr || !control_->isVisible() || QApplication::activeWindow() == nullptr) {
-    return;
-  }
-  const QString text = hintText(control_->Hint());
+  auto* field = qobject_cast<TEdit*>(control_.data());
+  if (field == nullptr || !field->isVisible() || QApplication::activeWindow() == nullptr) return;
+  const QString text = hintText(field->Hint());
   if (text.isEmpty()) return;
   if (!window_) window_ = std::make_unique<THintWindow>();
-  const QRect field(control_->mapToGlobal(QPoint(0, 0)), control_->size());
-  window_->activateHint(text, field);
+  window_->activateHint(text, QRect(field->mapToGlobal(QPoint(0, 0)), field->size()));
   shown_ = true;
 }
 

@@ -91,7 +91,9 @@ class THintController : public QObject {
 
   std::unique_ptr<HintTimer> timer_;
   std::unique_ptr<THintWindow> window_;  // made when first needed
-  QPointer<TEdit> control_;              // the field with a tooltip under the pointer
+  // The field with a tooltip under the pointer, held as a widget: a field being destroyed still
+  // sends events as a QWidget after it has stopped being a TEdit.
+  QPointer<QWidget> control_;
   bool shown_ = false;
 };
 
