@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string>
 #include <typeinfo>
 
@@ -56,20 +57,21 @@ TEST(ErrorKinds, FormTheTree) {
 
 TEST(OutOfMemory, EveryExhaustionRaisesTheSameObject) {
   installErrorMapping();
-  const EOutOfMemory* first = nullptr;
-  const EOutOfMemory* second = nullptr;
+  // The first error is held while the second is raised, so that a new object could not take the
+  // place that a destroyed one left.
+  std::exception_ptr first, second;
   try {
     raiseRunError(1, nullptr);
-  } catch (const EOutOfMemory& e) {
-    first = &e;
+  } catch (const EOutOfMemory&) {
+    first = std::current_exception();
   }
   try {
     raiseRunError(1, nullptr);
   } catch (const EOutOfMemory& e) {
-    second = &e;
+    second = std::current_exception();
     EXPECT_EQ(e.message(), "Out of memory");
   }
-  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first);
   EXPECT_EQ(first, second);
 }
 

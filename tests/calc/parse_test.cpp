@@ -227,6 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{"10^-300", 3, -300, 3 / (10000.0L * 1e8L * 1e32L * 1e256L)},
                       ScaleCase{"10^4100", 1e-4000L, 4100, 1e-4000L * 1e4096L * 10000.0L},
                       ScaleCase{"10^-4100", 1e4000L, -4100, 1e4000L / 1e4096L / 10000.0L},
+                      // Multiplying by the rounded 10^-4096 would give the neighbour.
+                      ScaleCase{"5e-4100", 5, -4100, 5 / 1e4096L / 10000.0L},
                       ScaleCase{"10^8191", 1e-4000L, 8191,
                                 1e-4000L * 1e4096L *
                                     (10000000.0L * 1e8L * 1e16L * 1e32L * 1e64L * 1e128L * 1e256L *
