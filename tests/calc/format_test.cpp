@@ -131,6 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
                       AnyCase{std::ldexp(52429.0L, -19), 18, 18, "0.100000381469726562"},
                       AnyCase{std::ldexp(1310721.0L, -17), 18, 18, "10.000007629394531200"},
                       AnyCase{std::ldexp(1310723.0L, -17), 18, 18, "10.000022888183593800"},
+                      // One scaling by 10^(18 - E): scaling by 10^-E and then by 10^18 rounds
+                      // twice and moves the 18th digit of these.
+                      AnyCase{loadBits(0x7abe0be92a96), 18, 18, "4108162.977699279780000000"},
+                      AnyCase{loadBits(0x7c96b3952ddc), 18, 18, "4.88577558770806525E27"},
+                      AnyCase{loadBits(0x59b5eba580eb), 18, 0, "1.37990503451938297E32"},
                       AnyCase{pow2(60), 18, 4, "1.15292150460684698E18"},
                       AnyCase{12345.678L, 3, 2, "1.23E4"}, AnyCase{123.456L, 3, 2, "123.00"},
                       AnyCase{0.000123456L, 3, 8, "0.00012300"},
