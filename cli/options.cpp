@@ -103,11 +103,7 @@ Command parseCommandLine(std::span<const std::string_view> args) {
   for (std::size_t k = 0; k < args.size(); ++k) {
     const std::string_view arg = args[k];
     if (optionsEnded || !arg.starts_with("--")) {
-      if (arg == "-h" && !optionsEnded) {
-        help = true;
-      } else {
-        inputs.push_back(arg);
-      }
+      inputs.push_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "--help") {

@@ -71,6 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
                     kFailed,
                     "",
                     "'%s%n' is not a valid integer value.\n"},
+        // Only "--" starts an option, so a short dash is an input like any other text.
+        OutcomeCase{"ShortDashIsAnInput",
+                    {"10", "-h"},
+                    kFailed,
+                    "",
+                    "'-h' is not a valid floating point value.\n"},
         OutcomeCase{"DoubleDashEndsOptions",
                     {"--", "--5", "10"},
                     kFailed,
