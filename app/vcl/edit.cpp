@@ -91,7 +91,8 @@ void TEdit::focusOutEvent(QFocusEvent* event) {
   }
   QLineEdit::focusOutEvent(event);
   // Without the focus the selection is not drawn; a deactivation keeps it to put it back later.
-  if (hasSelectedText()) {
+  // A context menu takes the focus only while it is open and works on the selection, which stays.
+  if (event->reason() != Qt::PopupFocusReason && hasSelectedText()) {
     const int caret = cursorPosition();
     deselect();
     setCursorPosition(caret);

@@ -5,9 +5,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QKeySequence>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -190,6 +193,33 @@ TEST_F(EditTest, ReadOnlyFieldCopiesAndIgnoresTyping) {
   QApplication::clipboard()->clear();
   result_->setSelection(0, 2);
   key(result_, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("15"));
+}
+
+// The field's context menu works on the selection it was opened on: opening the menu takes the
+// focus from the field, and the selection must survive that for Copy to copy it.
+TEST_F(EditTest, ContextMenuCopiesTheSelection) {
+  result_->setText(QStringLiteral("15.937"));
+  QTest::keyClick(input_, Qt::Key_Tab);
+  ASSERT_TRUE(result_->hasFocus());
+  result_->setSelection(0, 2);
+  QApplication::clipboard()->clear();
+
+  bool menuSeen = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    menuSeen = true;
+    for (QAction* action : menu->actions()) {
+      if (action->text().remove(u'&').startsWith(QStringLiteral("Copy"))) action->trigger();
+    }
+    menu->close();
+  });
+  const QPoint at(5, 5);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, result_->mapToGlobal(at));
+  QApplication::sendEvent(result_, &event);  // the menu pops up and the event loop runs it
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menuSeen; }));
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("15"));
 }
 
