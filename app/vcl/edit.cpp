@@ -1,5 +1,6 @@
 #include "vcl/edit.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QPainter>
 #include <limits>
@@ -84,7 +85,11 @@ void TEdit::focusInEvent(QFocusEvent* event) {
 
 void TEdit::focusOutEvent(QFocusEvent* event) {
   keptStart_ = -1;
-  if (event->reason() == Qt::ActiveWindowFocusReason && hasSelectedText()) {
+  // The focus leaves the window (a deactivation, or the window disabled under an error box): the
+  // selection is put back when the window gives the field the focus again.
+  const bool leavesWindow =
+      event->reason() == Qt::ActiveWindowFocusReason || QApplication::focusWidget() == nullptr;
+  if (leavesWindow && hasSelectedText()) {
     keptStart_ = selectionStart();
     keptLength_ = selectionLength();
     keptCaretAtStart_ = cursorPosition() == keptStart_;

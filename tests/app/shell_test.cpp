@@ -190,6 +190,49 @@ TEST(ErrorBox, ReleasesAHeldMouseGrabFirst) {
   EXPECT_EQ(grabberWhileShown, nullptr);
 }
 
+// The box takes the activation as a real one does; when it is closed, the window that was active
+// is active again, its field has the focus back and the selection that it had: here an undo that
+// brings back, selected, a text that does not parse.
+TEST(ErrorBox, GivesBackTheActivationTheFocusAndTheSelection) {
+  app_test::application();
+  QWidget window;
+  window.setGeometry(50, 50, 300, 100);
+  auto* edit = new vcl::TEdit(&window);
+  edit->setGeometry(10, 10, 120, 25);
+  edit->OnChange = [edit](QObject*) {
+    if (edit->text() != QStringLiteral("5")) {
+      throw calc::EConvertError("'" + edit->text().toStdString() +
+                                "' is not a valid integer value");
+    }
+  };
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  edit->setFocus();
+  edit->setText(QStringLiteral("abc"));
+  edit->selectAll();
+
+  bool boxWasActive = false;
+  BoxRecorder recorder([&](const vcl::MessageBoxRequest&) {
+    QWidget box;
+    box.setGeometry(100, 100, 200, 80);
+    box.show();
+    box.activateWindow();
+    boxWasActive = QTest::qWaitForWindowActive(&box);
+  });
+  QTest::keyClick(edit, Qt::Key_5);
+  ASSERT_TRUE(recorder.boxes.empty());
+  QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(recorder.boxes.size(), 1u);
+  EXPECT_EQ(recorder.boxes[0].text, QStringLiteral("'abc' is not a valid integer value."));
+  ASSERT_TRUE(boxWasActive);
+
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(QApplication::focusWidget(), edit);
+  EXPECT_EQ(edit->text(), QStringLiteral("abc"));
+  EXPECT_EQ(edit->selectedText(), QStringLiteral("abc"));
+}
+
 // An event handler of our own that lets an error out: the event delivery is the last net.
 class ThrowingWidget : public QWidget {
  protected:
