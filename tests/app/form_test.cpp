@@ -399,20 +399,24 @@ INSTANTIATE_TEST_SUITE_P(Separators, SeparatorTest, ::testing::Values(".", ","),
 
 class MainWindowDeathTest : public MainWindowTest {};
 
+// Each of the two handlers checks its stack room on entry.
 TEST_F(MainWindowDeathTest, AHandlerWithoutStackRoomEndsWithRuntimeError202) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        vcl::setMessageBoxHook([](const vcl::MessageBoxRequest& r) {
-          std::fprintf(stderr, "%s\n", vcl::describeMessageBox(r).toUtf8().constData());
-        });
-        int here = 0;
-        vcl::setStackLimitForTesting(&here);
-        QTest::keyClick(Form1->Edit2, Qt::Key_5);
-      },
-      ::testing::ExitedWithCode(202),
-      "message box: caption=\\(default\\) icon=critical buttons=ok system-modal "
-      "text=\"Runtime error 202 at [0-9A-F]{4}:[0-9A-F]{4}\\.\"");
+  for (vcl::TEdit* input : {Form1->Edit1, Form1->Edit2}) {
+    SCOPED_TRACE(input->objectName().toStdString());
+    EXPECT_EXIT(
+        {
+          vcl::setMessageBoxHook([](const vcl::MessageBoxRequest& r) {
+            std::fprintf(stderr, "%s\n", vcl::describeMessageBox(r).toUtf8().constData());
+          });
+          int here = 0;
+          vcl::setStackLimitForTesting(&here);
+          QTest::keyClick(input, Qt::Key_5);
+        },
+        ::testing::ExitedWithCode(202),
+        "message box: caption=\\(default\\) icon=critical buttons=ok system-modal "
+        "text=\"Runtime error 202 at [0-9A-F]{4}:[0-9A-F]{4}\\.\"");
+  }
 }
 
 }  // namespace

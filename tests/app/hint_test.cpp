@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <memory>
@@ -122,6 +124,8 @@ TEST_F(HintTest, ShownAfterThePointerRestsForThePauseJustBelowTheField) {
   EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), QColor(0, 0, 0));
   EXPECT_EQ(image.pixelColor(image.width() - 2, 1), QColor(255, 255, 128));
 
+  EXPECT_EQ(QFontInfo(hint->font()).pointSize(), 8);
+
   // No time-out: it stays however long the pointer rests.
   clock_.advance(milliseconds(60000));
   EXPECT_EQ(shown(), QStringLiteral("(F/P,10%,10) = 2.59374"));
@@ -153,6 +157,18 @@ TEST_F(HintTest, FieldsWithoutShowHintAndPlainWindowAreaShowNothing) {
   moveTo(input_);
   clock_.advance(milliseconds(5000));
   EXPECT_EQ(shown(), QString());
+}
+
+// The pointer leaving the program's windows altogether, for another program's window or the
+// desktop, takes the tooltip with it and starts no new delay.
+TEST_F(HintTest, LeavingTheWindowHidesTheTooltip) {
+  restOn(fp_);
+  ASSERT_FALSE(shown().isEmpty());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(window_->windowHandle(), &leave);
+  EXPECT_EQ(controller_->shownHint(), nullptr);
+  clock_.advance(milliseconds(5000));
+  EXPECT_EQ(controller_->shownHint(), nullptr);
 }
 
 struct HidingInput {
@@ -188,6 +204,13 @@ INSTANTIATE_TEST_SUITE_P(
         HidingInput{"mousePress", [](HintTest& t) { QTest::mousePress(t.fp_, Qt::LeftButton); }},
         HidingInput{"rightButtonRelease",
                     [](HintTest& t) { QTest::mouseRelease(t.fp_, Qt::RightButton); }},
+        HidingInput{"titleBarPress",
+                    [](HintTest& t) {
+                      QMouseEvent press(QEvent::NonClientAreaMouseButtonPress, QPointF(5, -5),
+                                        t.window_->mapToGlobal(QPointF(5, -5)), Qt::LeftButton,
+                                        Qt::LeftButton, Qt::NoModifier);
+                      QApplication::sendEvent(t.window_.get(), &press);
+                    }},
         HidingInput{"deactivation",
                     [](HintTest& t) {
                       t.other_ = std::make_unique<QWidget>();
@@ -253,6 +276,8 @@ TEST_F(HintTest, ShownTextIsThePartBeforeTheFirstBarCutTo255Characters) {
     fp_->SetHint(c.hint);
     restOn(fp_);
     EXPECT_EQ(shown(), c.shown);
+    // Nothing to show is no tooltip at all, not an empty one.
+    EXPECT_EQ(controller_->shownHint() != nullptr, !c.shown.isEmpty());
   }
 }
 
