@@ -411,6 +411,20 @@ TEST_F(ShellDeathTest, ClosingTheMainWindowEndsWithCode0) {
       ::testing::ExitedWithCode(0), "main window visible\n(.*\n)*run ended with 0, Form1 empty\n");
 }
 
+// The main window's close ends the program also while another window of the program is open.
+TEST_F(ShellDeathTest, ClosingTheMainWindowEndsWithCode0WhileAnotherWindowIsOpen) {
+  EXPECT_EXIT(run([](vcl::TApplication& application, const std::string& separator) {
+                application.CreateForm(Form1, separator);
+                static vcl::TForm* other = nullptr;
+                application.CreateForm(other);
+                other->show();
+                QTimer::singleShot(0, [] { Form1->close(); });
+                // Still running by then: the close did not end the program.
+                QTimer::singleShot(3000, [] { std::_Exit(9); });
+              }),
+              ::testing::ExitedWithCode(0), "run ended with 0, Form1 empty\n");
+}
+
 TEST_F(ShellDeathTest, StartUpWithoutStackRoomEndsWithRuntimeError202) {
   const std::string box =
       literal("message box: caption=(default) icon=critical buttons=ok system-modal ") +
