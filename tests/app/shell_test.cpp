@@ -438,6 +438,28 @@ TEST_F(ShellDeathTest, StartUpWithoutStackRoomEndsWithRuntimeError202) {
       ::testing::ExitedWithCode(202), box + "\n");
 }
 
+// The check keeps a reserve of 1024 bytes beyond the routine's locals: 900 bytes left halt the
+// program, several pages let it go on.
+TEST_F(ShellDeathTest, TheStackCheckKeepsAReserveOf1024Bytes) {
+  struct Case {
+    std::ptrdiff_t room;
+    int code;
+    const char* err;
+  } cases[] = {{900, 202, "Runtime error 202 at "}, {8192, 0, "went on"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    EXPECT_EXIT(
+        {
+          const char* frame = static_cast<const char*>(__builtin_frame_address(0));
+          vcl::setStackLimitForTesting(frame - c.room);
+          vcl::checkStack(0);
+          std::fprintf(stderr, "went on\n");
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(c.code), c.err);
+  }
+}
+
 volatile int deepestFrame = -1;  // never reached: the recursion ends only by exhausting the stack
 
 [[gnu::noinline]] int deepen(int depth) {
