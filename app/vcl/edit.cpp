@@ -1,8 +1,13 @@
 #include "vcl/edit.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <limits>
 
 #include "vcl/guard.h"
@@ -38,7 +43,81 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   setTextMargins(kFrameWidth, kFrameWidth, kFrameWidth, kFrameWidth);
   // textEdited covers typing, deleting, cut, paste, undo and redo, and never a programmatic
   // setText, so the designed texts and the recalculation's writes raise nothing.
-  connect(this, &QLineEdit::textEdited, this, [this] { userChanged(); });
+  // The toolkit signals an edit before its new text, caret and selection, so current_ still holds
+  // the field as it was when textEdited arrives.
+  auto follow = [this] { current_ = state(); };
+  connect(this, &QLineEdit::textChanged, this, follow);
+  connect(this, &QLineEdit::cursorPositionChanged, this, follow);
+  connect(this, &QLineEdit::selectionChanged, this, follow);
+  connect(this, &QLineEdit::textEdited, this, [this] {
+    previous_ = current_;
+    canUndo_ = true;
+    // The toolkit keeps every edit for its own undo, which would grow without bound over a long
+    // session (a long paste typed over stays in it); ours keeps one text. Dropped once the edit
+    // has been handled, never from inside it.
+    if (!dropPending_) {
+      dropPending_ = true;
+      QMetaObject::invokeMethod(this, &TEdit::dropHistory, Qt::QueuedConnection);
+    }
+    userChanged();
+  });
+}
+
+TEdit::State TEdit::state() const {
+  return {text(), cursorPosition(), selectionStart(), static_cast<int>(selectedText().size())};
+}
+
+void TEdit::restore(const State& s) {
+  if (s.length > 0) {
+    const bool caretAtStart = s.caret == s.start;
+    setSelection(caretAtStart ? s.start + s.length : s.start, caretAtStart ? -s.length : s.length);
+  } else {
+    setCursorPosition(s.caret);
+  }
+}
+
+void TEdit::dropHistory() {
+  dropPending_ = false;
+  const State kept = state();
+  {
+    const QSignalBlocker quiet(this);
+    QLineEdit::setText(kept.text);  // the toolkit's one way to empty its history
+  }
+  restore(kept);
+}
+
+void TEdit::undoLastChange() {
+  if (isReadOnly() || !canUndo_) return;
+  const State back = previous_;
+  previous_ = current_;
+  QLineEdit::setText(back.text);
+  restore(back);
+  userChanged();
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+    undoLastChange();
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  // The standard menu's Undo and Redo call the toolkit's own undo, which has no history here;
+  // they are known by their texts, the menu giving them no other name.
+  for (QAction* action : menu->actions()) {
+    const QString text = action->text();
+    if (text.startsWith(QLineEdit::tr("&Undo")) || text.startsWith(QLineEdit::tr("&Redo"))) {
+      action->disconnect(this);
+      action->setEnabled(canUndo_ && !isReadOnly());
+      connect(action, &QAction::triggered, this, &TEdit::undoLastChange);
+    }
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
 }
 
 QString TEdit::Text() const { return cutToChars(text(), kMaxShortText); }

@@ -2,8 +2,9 @@
 //
 // It adds what the window relies on beyond a plain line edit: one change event per edit that the
 // user makes, reads cut to a short string, writes that leave an unchanged text (and its selection)
-// alone, the select-all on keyboard focus, a selection that is not drawn without focus, and the
-// sunken look.
+// alone, the select-all on keyboard focus, a selection that is not drawn without focus, the
+// sunken look, and one level of undo: undo gives back the text before the last change, and a
+// second undo (or redo) the change again, so that a long session keeps no history.
 //
 //   edit->SetText("2.59374");      // no OnChange; a second call with the same text does nothing
 //   edit->Text();                  // at most the first 255 characters of what is in the field
@@ -49,12 +50,33 @@ class TEdit : public QLineEdit {
   std::function<void(QObject* sender)> OnChange;
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void userChanged();
+  // Undo and redo alike: puts back the text before the last change, as a change of the user's.
+  void undoLastChange();
+  // Drops the toolkit's own undo history, keeping the caret and the selection.
+  void dropHistory();
+
+  // A text with its caret and selection, as undo puts it back.
+  struct State {
+    QString text;
+    int caret = 0;
+    int start = -1;  // no selection
+    int length = 0;
+  };
+  State state() const;
+  void restore(const State& s);
+
+  State current_;   // the field as it is, followed through every change
+  State previous_;  // the field before the last change of the user's
+  bool canUndo_ = false;
+  bool dropPending_ = false;
 
   QString hint_;
   bool showHint_ = false;

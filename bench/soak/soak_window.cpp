@@ -174,9 +174,40 @@ int main(int argc, char** argv) {
   long changes = 0, errors = 0, wrong = 0;
   // The first tenth warms the caches (fonts, glyphs, the first long pastes' layouts) up.
   const long warmUp = keystrokes / 10;
+  // Memory is compared with both inputs holding the same short texts, typed as a user would:
+  // a field that holds a long paste right now lays all of it out, which is no growth.
+  auto settledMemory = [&] {
+    for (vcl::TEdit* input : {Form1->Edit1, Form1->Edit2}) {
+      input->setFocus();
+      QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(input, "10");
+    }
+    QCoreApplication::processEvents();
+    before = shown(*Form1);
+    return memoryNow();
+  };
+  // The toolkit keeps the room that its largest edit needed for its own bookkeeping, however
+  // short the history is made afterwards; each kind of long paste, over a long selection, in each
+  // input, reaches that mark before the memory is first read.
+  auto largestEdits = [&] {
+    for (vcl::TEdit* input : {Form1->Edit1, Form1->Edit2}) {
+      input->setFocus();
+      for (const QString& paste : kPastes) {
+        QApplication::clipboard()->setText(paste);
+        for (int twice = 0; twice < 2; ++twice) {
+          QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+          QTest::keySequence(input, QKeySequence::Paste);
+          QCoreApplication::processEvents();
+        }
+      }
+    }
+  };
   Memory start{};
   for (long k = 0; k < keystrokes; ++k) {
-    if (k == warmUp) start = memoryNow();
+    if (k == warmUp) {
+      largestEdits();
+      start = settledMemory();
+    }
     if (typist.uniform(0, 19) == 0) {
       target = target == Form1->Edit1 ? Form1->Edit2 : Form1->Edit1;
       target->setFocus();
@@ -230,8 +261,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  QCoreApplication::processEvents();
-  const Memory end = memoryNow();
+  const Memory end = settledMemory();
 
   // Flat: what the session left in use is no more than a few pastes' worth of text.
   const long heapGrowth = end.heapKiB - start.heapKiB;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -374,4 +375,50 @@ TEST_F(EditTest, AccessibleDescriptionFollowsTheTooltipText) {
   EXPECT_EQ(access->text(QAccessible::Description), QStringLiteral("(A/P,10%,5) = 0.26380"));
   result_->SetHint(QString());
   EXPECT_EQ(access->text(QAccessible::Description), QString());
+}
+
+// The field keeps one level of undo, like the edit control it stands for, and no history of the
+// toolkit's own: a long session of typing and pasting must not grow without bound.
+TEST_F(EditTest, KeepsOneLevelOfUndoAndNoGrowingHistory) {
+  input_->setFocus(Qt::OtherFocusReason);
+  QTest::keyClicks(input_, "12");
+  QApplication::clipboard()->setText(QString(100000, u'7'));
+  QTest::keyClick(input_, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClicks(input_, "3");
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(input_->isUndoAvailable());  // nothing kept by the toolkit
+  seen_.clear();
+
+  // Undo gives back the text before the last change; a second undo, or redo, the change again.
+  const QString all = QStringLiteral("12") + QString(100000, u'7') + QStringLiteral("3");
+  QTest::keySequence(input_, QKeySequence::Undo);
+  EXPECT_EQ(input_->text(), all.chopped(1));
+  QTest::keySequence(input_, QKeySequence::Undo);
+  EXPECT_EQ(input_->text(), all);
+  QTest::keySequence(input_, QKeySequence::Redo);
+  EXPECT_EQ(input_->text(), all.chopped(1));
+  EXPECT_EQ(seen_.size(), 3u);
+}
+
+// The context menu's Undo is the same single level of undo, and raises the change event.
+TEST_F(EditTest, ContextMenuUndoIsTheFieldsOwn) {
+  input_->setFocus(Qt::OtherFocusReason);
+  QTest::keyClicks(input_, "45");
+  QCoreApplication::processEvents();
+  seen_.clear();
+
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), input_->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(input_, &event);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QAction* undo = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text().startsWith(QLineEdit::tr("&Undo"))) undo = action;
+  }
+  ASSERT_NE(undo, nullptr);
+  EXPECT_TRUE(undo->isEnabled());
+  undo->trigger();
+  menu->close();
+  EXPECT_EQ(input_->text(), QStringLiteral("4"));
+  EXPECT_EQ(seen_, std::vector<QString>{QStringLiteral("4")});
 }
