@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <limits>
@@ -95,13 +97,69 @@ void TEdit::undoLastChange() {
   userChanged();
 }
 
+bool TEdit::longEdit(const QString& insert) {
+  const qsizetype removed = selectedText().size();
+  if (isReadOnly() || (removed <= kMaxShortText && insert.size() <= kMaxShortText)) return false;
+  const int at = hasSelectedText() ? selectionStart() : cursorPosition();
+  previous_ = current_;
+  canUndo_ = true;
+  QLineEdit::setText(QString(text()).replace(at, removed, insert));
+  setCursorPosition(at + static_cast<int>(insert.size()));
+  userChanged();
+  return true;
+}
+
+void TEdit::paste(QClipboard::Mode mode) {
+  if (!longEdit(QGuiApplication::clipboard()->text(mode))) {
+    if (mode == QClipboard::Clipboard) {
+      QLineEdit::paste();
+    } else {
+      insert(QGuiApplication::clipboard()->text(mode));
+    }
+  }
+}
+
 void TEdit::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
     undoLastChange();
     event->accept();
     return;
   }
+  bool done = false;
+  if (event->matches(QKeySequence::Paste)) {
+    if (!isReadOnly()) paste(QClipboard::Clipboard);
+    done = true;
+  } else if (selectedText().size() > kMaxShortText) {
+    const QString typed = event->text();
+    const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
+                                              Qt::MetaModifier)) == Qt::NoModifier;
+    if (event->matches(QKeySequence::Cut)) {
+      copy();
+      done = longEdit({});
+    } else if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+      done = longEdit({});
+    } else if (plain && !typed.isEmpty() && typed.at(0).isPrint()) {
+      done = longEdit(typed);
+    }
+  }
+  if (done) {
+    event->accept();
+    return;
+  }
   QLineEdit::keyPressEvent(event);
+}
+
+void TEdit::mouseReleaseEvent(QMouseEvent* event) {
+  // The middle button pastes the selection of the window system, where it has one.
+  if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() &&
+      !isReadOnly() && QGuiApplication::clipboard()->text(QClipboard::Selection).size() >
+                           kMaxShortText) {
+    deselect();
+    paste(QClipboard::Selection);
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
 }
 
 void TEdit::contextMenuEvent(QContextMenuEvent* event) {
@@ -114,6 +172,21 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event) {
       action->disconnect(this);
       action->setEnabled(canUndo_ && !isReadOnly());
       connect(action, &QAction::triggered, this, &TEdit::undoLastChange);
+    } else if (text.startsWith(QLineEdit::tr("&Paste"))) {
+      action->disconnect(this);
+      connect(action, &QAction::triggered, this, [this] { paste(QClipboard::Clipboard); });
+    } else if (text.startsWith(QLineEdit::tr("Cu&t"))) {
+      action->disconnect(this);
+      connect(action, &QAction::triggered, this, [this] {
+        if (selectedText().size() <= kMaxShortText) return cut();
+        copy();
+        longEdit({});
+      });
+    } else if (text.startsWith(QLineEdit::tr("Delete"))) {
+      action->disconnect(this);
+      connect(action, &QAction::triggered, this, [this] {
+        if (!longEdit({})) del();
+      });
     }
   }
   menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -10,6 +10,7 @@
 //   edit->Text();                  // at most the first 255 characters of what is in the field
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QString>
 #include <functional>
@@ -51,6 +52,7 @@ class TEdit : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -62,6 +64,11 @@ class TEdit : public QLineEdit {
   void undoLastChange();
   // Drops the toolkit's own undo history, keeping the caret and the selection.
   void dropHistory();
+  // An edit that puts in or takes out more than a short text is done here and not by the
+  // toolkit, which would first note every character of it for its own undo and keep the room
+  // for the rest of the session. True when the edit was long and is done.
+  bool longEdit(const QString& insert);
+  void paste(QClipboard::Mode mode);
 
   // A text with its caret and selection, as undo puts it back.
   struct State {

@@ -184,30 +184,14 @@ int main(int argc, char** argv) {
     }
     QCoreApplication::processEvents();
     before = shown(*Form1);
+    // Pages that the allocator keeps after a long text's layout was freed are not in use; they
+    // go back to the system first, so that the resident size tells what the window holds.
+    malloc_trim(0);
     return memoryNow();
-  };
-  // The toolkit keeps the room that its largest edit needed for its own bookkeeping, however
-  // short the history is made afterwards; each kind of long paste, over a long selection, in each
-  // input, reaches that mark before the memory is first read.
-  auto largestEdits = [&] {
-    for (vcl::TEdit* input : {Form1->Edit1, Form1->Edit2}) {
-      input->setFocus();
-      for (const QString& paste : kPastes) {
-        QApplication::clipboard()->setText(paste);
-        for (int twice = 0; twice < 2; ++twice) {
-          QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
-          QTest::keySequence(input, QKeySequence::Paste);
-          QCoreApplication::processEvents();
-        }
-      }
-    }
   };
   Memory start{};
   for (long k = 0; k < keystrokes; ++k) {
-    if (k == warmUp) {
-      largestEdits();
-      start = settledMemory();
-    }
+    if (k == warmUp) start = settledMemory();
     if (typist.uniform(0, 19) == 0) {
       target = target == Form1->Edit1 ? Form1->Edit2 : Form1->Edit1;
       target->setFocus();

@@ -422,3 +422,31 @@ TEST_F(EditTest, ContextMenuUndoIsTheFieldsOwn) {
   EXPECT_EQ(input_->text(), QStringLiteral("4"));
   EXPECT_EQ(seen_, std::vector<QString>{QStringLiteral("4")});
 }
+
+// Long texts pasted, typed over or deleted are single edits of the field's own: each raises one
+// change event and leaves nothing in the toolkit's history, even before the event loop runs.
+TEST_F(EditTest, LongEditsAreTheFieldsOwnAndKeepNoHistory) {
+  const QString longText(100000, u'9');
+  input_->setFocus(Qt::OtherFocusReason);
+  QTest::keyClicks(input_, "12");
+  input_->setCursorPosition(1);
+  QApplication::clipboard()->setText(longText);
+  seen_.clear();
+
+  QTest::keyClick(input_, Qt::Key_V, Qt::ControlModifier);  // pasted at the caret
+  EXPECT_EQ(input_->text(), QStringLiteral("1") + longText + QStringLiteral("2"));
+  EXPECT_EQ(input_->cursorPosition(), 1 + 100000);
+  EXPECT_FALSE(input_->isUndoAvailable());
+
+  input_->selectAll();
+  QTest::keyClick(input_, Qt::Key_5);  // typed over the long selection
+  EXPECT_EQ(input_->text(), QStringLiteral("5"));
+  EXPECT_FALSE(input_->isUndoAvailable());
+
+  QTest::keySequence(input_, QKeySequence::Undo);  // one level back: the long text
+  EXPECT_EQ(input_->text(), QStringLiteral("1") + longText + QStringLiteral("2"));
+  input_->selectAll();
+  QTest::keyClick(input_, Qt::Key_Backspace);
+  EXPECT_EQ(input_->text(), QString());
+  EXPECT_EQ(seen_.size(), 4u);
+}
