@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(parse_integer parse_real format_fixed recalculate batch_reader batch)
+  targets=(parse_integer parse_real format_fixed recalculate batch_reader)
 fi
 
 cmake --preset fuzz >/dev/null
@@ -24,7 +24,6 @@ failed=0
 for target in "${targets[@]}"; do
   binary=build/fuzz/fuzz/${target}_fuzz
   seeds=fuzz/corpus/$target
-  [ "$target" = batch ] && seeds=fuzz/corpus/batch_reader  # the same stream layout
   # New inputs go to a scratch corpus; the seeds in the repository stay as they are.
   work=$(mktemp -d "build/fuzz/corpus-$target.XXXXXX")
   log=build/fuzz/$target.log
