@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "calc/errors.h"
+#include "manual_timer.h"
 #include "qt_print.h"
 #include "vcl/edit.h"
 #include "vcl/label.h"
@@ -20,37 +21,8 @@ namespace {
 using std::chrono::milliseconds;
 using vcl::TEdit;
 using vcl::THintController;
-
-// The tooltip delay on a clock that the test runs by hand.
-struct ManualClock {
-  milliseconds now{0};
-  std::optional<milliseconds> due;
-  std::function<void()> elapsed;
-  bool noTimersLeft = false;
-
-  void advance(milliseconds by) {
-    now += by;
-    if (due && now >= *due) {
-      due.reset();
-      auto f = std::move(elapsed);
-      f();
-    }
-  }
-};
-
-class ManualTimer final : public vcl::HintTimer {
- public:
-  explicit ManualTimer(ManualClock& clock) : clock_(clock) {}
-  void start(milliseconds delay, std::function<void()> elapsed) override {
-    if (clock_.noTimersLeft) throw calc::EOutOfResources(calc::kNotEnoughTimers);
-    clock_.due = clock_.now + delay;
-    clock_.elapsed = std::move(elapsed);
-  }
-  void stop() override { clock_.due.reset(); }
-
- private:
-  ManualClock& clock_;
-};
+using app_test::ManualClock;
+using app_test::ManualTimer;
 
 // A window with two result fields side by side, an input without tooltips and a label.
 class HintTest : public ::testing::Test {

@@ -16,41 +16,15 @@
 #include "Unit1.h"
 #include "app_fixture.h"
 #include "calc/recalc.h"
+#include "manual_timer.h"
 #include "qt_print.h"
 #include "vcl/hint.h"
 
 namespace {
 
 using std::chrono::milliseconds;
-
-// The tooltip delay on a clock that the test runs by hand.
-struct ManualClock {
-  std::optional<milliseconds> left;
-  std::function<void()> elapsed;
-
-  void advance(milliseconds by) {
-    if (!left) return;
-    *left -= by;
-    if (*left <= milliseconds(0)) {
-      left.reset();
-      auto f = std::move(elapsed);
-      f();
-    }
-  }
-};
-
-class ManualTimer final : public vcl::HintTimer {
- public:
-  explicit ManualTimer(ManualClock& clock) : clock_(clock) {}
-  void start(milliseconds delay, std::function<void()> elapsed) override {
-    clock_.left = delay;
-    clock_.elapsed = std::move(elapsed);
-  }
-  void stop() override { clock_.left.reset(); }
-
- private:
-  ManualClock& clock_;
-};
+using app_test::ManualClock;
+using app_test::ManualTimer;
 
 // Form1 made as start-up makes it, shown and active; every recalculation is counted with the
 // text of Edit1 at its start.
