@@ -22,7 +22,6 @@
 
 namespace {
 
-using std::chrono::milliseconds;
 using app_test::ManualClock;
 using app_test::ManualTimer;
 
