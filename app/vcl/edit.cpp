@@ -43,10 +43,9 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   setMaxLength(std::numeric_limits<int>::max());
   setFrame(false);
   setTextMargins(kFrameWidth, kFrameWidth, kFrameWidth, kFrameWidth);
-  // textEdited covers typing, deleting, cut, paste, undo and redo, and never a programmatic
-  // setText, so the designed texts and the recalculation's writes raise nothing.
-  // The toolkit signals an edit before its new text, caret and selection, so current_ still holds
-  // the field as it was when textEdited arrives.
+  // textEdited covers every edit of the user's and never a programmatic setText, so the designed
+  // texts and the recalculation's writes raise nothing. It comes before the signals of the new
+  // text, caret and selection, so current_ still holds the field as it was when it arrives.
   auto follow = [this] { current_ = state(); };
   connect(this, &QLineEdit::textChanged, this, follow);
   connect(this, &QLineEdit::cursorPositionChanged, this, follow);
@@ -109,53 +108,46 @@ bool TEdit::longEdit(const QString& insert) {
   return true;
 }
 
-void TEdit::paste(QClipboard::Mode mode) {
-  if (!longEdit(QGuiApplication::clipboard()->text(mode))) {
-    if (mode == QClipboard::Clipboard) {
-      QLineEdit::paste();
-    } else {
-      insert(QGuiApplication::clipboard()->text(mode));
-    }
-  }
+void TEdit::pasteClipboard() {
+  if (isReadOnly()) return;
+  if (!longEdit(QGuiApplication::clipboard()->text())) QLineEdit::paste();
+}
+
+void TEdit::cutSelection() {
+  if (isReadOnly()) return;
+  if (selectedText().size() <= kMaxShortText) return cut();
+  copy();
+  longEdit({});
 }
 
 void TEdit::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
     undoLastChange();
-    event->accept();
-    return;
-  }
-  bool done = false;
-  if (event->matches(QKeySequence::Paste)) {
-    if (!isReadOnly()) paste(QClipboard::Clipboard);
-    done = true;
-  } else if (selectedText().size() > kMaxShortText) {
+  } else if (event->matches(QKeySequence::Paste)) {
+    pasteClipboard();
+  } else if (event->matches(QKeySequence::Cut)) {
+    cutSelection();
+  } else {
     const QString typed = event->text();
     const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
                                               Qt::MetaModifier)) == Qt::NoModifier;
-    if (event->matches(QKeySequence::Cut)) {
-      copy();
-      done = longEdit({});
-    } else if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
-      done = longEdit({});
-    } else if (plain && !typed.isEmpty() && typed.at(0).isPrint()) {
-      done = longEdit(typed);
+    const bool removes = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    const bool types = plain && !typed.isEmpty() && typed.at(0).isPrint();
+    if (!(removes && longEdit({})) && !(types && longEdit(typed))) {
+      QLineEdit::keyPressEvent(event);
+      return;
     }
   }
-  if (done) {
-    event->accept();
-    return;
-  }
-  QLineEdit::keyPressEvent(event);
+  event->accept();
 }
 
 void TEdit::mouseReleaseEvent(QMouseEvent* event) {
-  // The middle button pastes the selection of the window system, where it has one.
-  if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() &&
-      !isReadOnly() && QGuiApplication::clipboard()->text(QClipboard::Selection).size() >
-                           kMaxShortText) {
+  // The middle button pastes the selection of the window system, where it has one, at the caret.
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (event->button() == Qt::MiddleButton && clipboard->supportsSelection() &&
+      clipboard->text(QClipboard::Selection).size() > kMaxShortText && !isReadOnly()) {
     deselect();
-    paste(QClipboard::Selection);
+    longEdit(clipboard->text(QClipboard::Selection));
     event->accept();
     return;
   }
@@ -174,14 +166,10 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event) {
       connect(action, &QAction::triggered, this, &TEdit::undoLastChange);
     } else if (text.startsWith(QLineEdit::tr("&Paste"))) {
       action->disconnect(this);
-      connect(action, &QAction::triggered, this, [this] { paste(QClipboard::Clipboard); });
+      connect(action, &QAction::triggered, this, &TEdit::pasteClipboard);
     } else if (text.startsWith(QLineEdit::tr("Cu&t"))) {
       action->disconnect(this);
-      connect(action, &QAction::triggered, this, [this] {
-        if (selectedText().size() <= kMaxShortText) return cut();
-        copy();
-        longEdit({});
-      });
+      connect(action, &QAction::triggered, this, &TEdit::cutSelection);
     } else if (text.startsWith(QLineEdit::tr("Delete"))) {
       action->disconnect(this);
       connect(action, &QAction::triggered, this, [this] {

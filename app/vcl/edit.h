@@ -10,7 +10,6 @@
 //   edit->Text();                  // at most the first 255 characters of what is in the field
 #pragma once
 
-#include <QClipboard>
 #include <QLineEdit>
 #include <QString>
 #include <functional>
@@ -68,7 +67,8 @@ class TEdit : public QLineEdit {
   // toolkit, which would first note every character of it for its own undo and keep the room
   // for the rest of the session. True when the edit was long and is done.
   bool longEdit(const QString& insert);
-  void paste(QClipboard::Mode mode);
+  void pasteClipboard();
+  void cutSelection();
 
   // A text with its caret and selection, as undo puts it back.
   struct State {
