@@ -2,6 +2,8 @@
 
 #include "calc/short_string.h"
 
+#include <new>
+
 namespace calc {
 
 std::string_view loadStr(Msg id) {
@@ -34,6 +36,16 @@ std::exception_ptr outOfMemory() {
   static const std::exception_ptr premade =
       std::make_exception_ptr(EOutOfMemory(loadStr(Msg::kOutOfMemory)));
   return premade;
+}
+
+std::exception_ptr mapAllocationFailure(std::exception_ptr error) noexcept {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return outOfMemory();
+  } catch (...) {
+    return error;
+  }
 }
 
 void raiseRunError(int number, const void* address) {

@@ -84,6 +84,10 @@ void installErrorMapping();
 // allocates nothing, and every exhaustion raises the same object.
 std::exception_ptr outOfMemory();
 
+// The error that `error` reports: the pre-made out-of-memory object when it holds std::bad_alloc
+// (an exhausted heap is run-time error 1), otherwise `error` itself.
+std::exception_ptr mapAllocationFailure(std::exception_ptr error) noexcept;
+
 // Raises the error kind of run-time error `number` (1, 6, 7, 8 or 9; any other number counts as
 // 6) as if raised at `address`. Never returns.
 [[noreturn]] void raiseRunError(int number, const void* address);

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,11 +79,9 @@ int main(int argc, char** argv) {
   try {
     const std::string separator = calc::readDecimalSeparator();
     return run(cmd, separator);
-  } catch (const calc::Exception& e) {
-    return reportError(e);
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     try {
-      std::rethrow_exception(calc::outOfMemory());
+      std::rethrow_exception(calc::mapAllocationFailure(std::current_exception()));
     } catch (const calc::Exception& e) {
       return reportError(e);
     }

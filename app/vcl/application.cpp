@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <new>
 
 #include "calc/errors.h"
 #include "calc/extended.h"
@@ -59,16 +58,10 @@ ErrorReport reportOf(const calc::Exception& e) { return {e.className(), e.messag
 ErrorReport describe(std::exception_ptr error) noexcept {
   try {
     try {
-      std::rethrow_exception(error);
+      // An exhausted heap is reported by the pre-made object, made when nothing had run out yet.
+      std::rethrow_exception(calc::mapAllocationFailure(error));
     } catch (const calc::Exception& e) {
       return reportOf(e);
-    } catch (const std::bad_alloc&) {
-      // Reported by the pre-made object, which was made when nothing had run out yet.
-      try {
-        std::rethrow_exception(calc::outOfMemory());
-      } catch (const calc::Exception& e) {
-        return reportOf(e);
-      }
     } catch (const std::exception& e) {
       return {"Exception", calc::shortString(e.what()), nullptr};
     } catch (...) {

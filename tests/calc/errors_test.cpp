@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <new>
 #include <string>
 #include <typeinfo>
 
@@ -73,6 +74,15 @@ TEST(OutOfMemory, EveryExhaustionRaisesTheSameObject) {
   }
   ASSERT_TRUE(first);
   EXPECT_EQ(first, second);
+}
+
+TEST(OutOfMemory, AnExhaustedHeapIsReportedByThePremadeObject) {
+  installErrorMapping();
+  const std::exception_ptr mapped =
+      mapAllocationFailure(std::make_exception_ptr(std::bad_alloc()));
+  EXPECT_EQ(mapped, outOfMemory());
+  const std::exception_ptr other = std::make_exception_ptr(EZeroDivide("z"));
+  EXPECT_EQ(mapAllocationFailure(other), other);
 }
 
 TEST(Messages, AreCutAfter255Characters) {
