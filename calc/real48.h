@@ -101,7 +101,7 @@ inline Extended loadBits(std::uint64_t w) {
 #if FACTORS_SOFT_EXTENDED
   // The software type is built from its fields directly.
   return Extended::fromBits(
-      static_cast<std::uint16_t>((w >> 47) << 15 |
+      static_cast<std::uint16_t>(((w >> 47) & 1) << 15 |
                                  (e + detail::kExtendedBias - detail::kExponentBias)),
       std::uint64_t{1} << 63 | ((w >> 8) & detail::kFractionMask) << 24);
 #endif

@@ -6,7 +6,7 @@
 #
 #   bash scripts/compare-cli.sh build/default/cli/factors-cli build/soft/cli/factors-cli
 #   bash scripts/compare-cli.sh build/default/cli/factors-cli \
-#     qemu-aarch64 -L /usr/aarch64-linux-gnu build/arm64/cli/factors-cli
+#     qemu-aarch64 -L build/cross/sysroot build/arm64/cli/factors-cli
 #
 # The first argument is the reference program; the rest is the command that runs the other one.
 # SWEEP_LINES sets the number of generated batch lines (default 20000).

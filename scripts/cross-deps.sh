@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What the arm64 cross build needs, on a Debian 12 machine: the cross compiler and qemu-user on the
-# host (apt-get, like install-deps.sh), and the arm64 libraries that the build links against,
-# downloaded and unpacked into build/cross/sysroot. The arm64 packages are never installed, so no
-# package of the host is removed or replaced.
+# host (apt-get, like install-deps.sh; moc and uic are the host's Qt), and the arm64 libraries that
+# the build links against, downloaded and unpacked into build/cross/sysroot. The arm64 packages
+# are never installed, so no package of the host is removed or replaced.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,24 +25,32 @@ if [ ${#missing[@]} -ne 0 ]; then
   "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The arm64 libraries: GMP for the exact-arithmetic reference. GoogleTest is built from the
-# host's source package (/usr/src/googletest) by the cross build itself.
-arm64=(libgmp-dev libgmp10 libgmpxx4ldbl)
+# The arm64 packages: the C and C++ runtime (the emulated root under qemu), GMP for the
+# exact-arithmetic reference, and Qt Widgets with its platform plugins and test library for the
+# desktop program, with everything they depend on. GoogleTest is built from the host's source
+# package (/usr/src/googletest) by the cross build itself.
+roots=(libc6 libgcc-s1 libstdc++6 libgmp-dev libqt6test6 qt6-base-dev qt6-qpa-plugins)
 sysroot=build/cross/sysroot
 stamp=$sysroot/.packages
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "${arm64[*]}" ]; then exit 0; fi
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "${roots[*]}" ]; then exit 0; fi
 
 if ! dpkg --print-foreign-architectures | grep -qx arm64; then
   "${sudo[@]}" dpkg --add-architecture arm64
   "${sudo[@]}" apt-get update
-elif ! apt-cache show libgmp10:arm64 >/dev/null 2>&1; then
+elif ! apt-cache show libc6:arm64 >/dev/null 2>&1; then
   "${sudo[@]}" apt-get update
 fi
+
+# Every arm64 package the roots need, without recommendations; architecture-independent ones
+# (fonts, configuration) are the host's.
+mapfile -t arm64 < <(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
+  --no-breaks --no-replaces --no-enhances "${roots[@]/%/:arm64}" |
+  grep -E '^[a-z0-9][^ ]*:arm64$' | sort -u)
 
 debs=build/cross/debs
 rm -rf "$debs" "$sysroot"
 mkdir -p "$debs" "$sysroot"
-(cd "$debs" && apt-get download "${arm64[@]/%/:arm64}")
+(cd "$debs" && apt-get download -q "${arm64[@]}" >/dev/null)
 for deb in "$debs"/*.deb; do dpkg-deb -x "$deb" "$sysroot"; done
-echo "${arm64[*]}" >"$stamp"
-echo "cross-deps: arm64 libraries in $sysroot" >&2
+echo "${roots[*]}" >"$stamp"
+echo "cross-deps: ${#arm64[@]} arm64 packages unpacked in $sysroot" >&2
