@@ -12,6 +12,7 @@
 #include "calc/recalc.h"
 #include "cli/batch.h"
 #include "cli/options.h"
+#include "cli/solve.h"
 #include "cli/table.h"
 
 namespace {
@@ -55,6 +56,12 @@ int run(const cli::Command& cmd, const std::string& separator) {
       // A rate that cannot be read would fail every row alike; it fails the command instead.
       (void)calc::rateFromText(cmd.rateText, separator);
       cli::writeTable(std::cout, cmd.rateText, cmd.periods, cmd.style, separator);
+      return finish(0);
+    case cli::Command::Kind::kSolveRate:
+      cli::writeRate(std::cout, cmd.factor, cmd.valueText, cmd.nText, separator);
+      return finish(0);
+    case cli::Command::Kind::kSolvePeriods:
+      cli::writePeriods(std::cout, cmd.factor, cmd.valueText, cmd.rateText, separator);
       return finish(0);
   }
   return kStatusUsage;
