@@ -13,8 +13,8 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -120,43 +120,94 @@ inline std::uint64_t storeBits(Extended x) {
   int e = (signExp & 0x7FFF) - (detail::kExtendedBias - detail::kExponentBias);
   if (e <= 0) return 0;
   std::uint64_t top = (m >> 24) + ((m >> 23) & 1);  // 40 bits, rounded
-  if (top >> 40) {                                   // carry out: 1.000... one binade up
+  if (top >> 40) {                                  // carry out: 1.000... one binade up
     top >>= 1;
     ++e;
   }
-  if (e >= 256) [[unlikely]] raiseRunError(8, __builtin_return_address(0));
+  if (e >= 256) [[unlikely]]
+    raiseRunError(8, __builtin_return_address(0));
   return static_cast<std::uint64_t>(e) | (top & detail::kFractionMask) << 8 |
          static_cast<std::uint64_t>(signExp >> 15) << 47;
 }
 
 namespace detail {
-// The cases the split cannot take, out of line so that the loop keeps its values in registers.
+
+// The cases the fast store cannot take, out of line so that the loop keeps its values in registers.
 [[gnu::cold, gnu::noinline]] Extended storeValueRare(Extended x);
+
+// The constants of the fast store. Each is exact as a double, so the x87 code below can take them
+// as memory operands, which cost no register of its eight.
+inline constexpr double kSplitter40 = 16777217.0;   // 2^24 + 1: splits off a 40-bit head
+inline constexpr double kSplitter41 = 8388609.0;    // 2^23 + 1: splits off a 41-bit head
+inline constexpr double kStoreSmallest = 0x1p-128;  // below this the store gives zero
+inline constexpr double kStoreTooLarge = 0x1p126;   // from here the rounding may carry to overflow
+
+// load(store(x)) into hi, and true, where the arithmetic alone gives it: x in [2^-128, 2^126) in
+// magnitude and not halfway between two six-byte reals. False otherwise, hi then undefined.
+//
+// Veltkamp's split with 2^24 + 1 rounds x to nearest on 64 - 24 = 40 bits in three operations.
+// That is the store's rounding except where x lies exactly halfway (the store rounds away from
+// zero); x is halfway when its 41-bit head is x itself but its 40-bit one is not.
+template <class T>
+inline bool storeValueFast(T x, T& hi) {
+  const T g = T(kSplitter40) * x;
+  hi = g + (x - g);
+  const T g41 = T(kSplitter41) * x;
+  const T head41 = g41 + (x - g41);
+  const T magnitude = x < 0 ? -x : x;
+  return magnitude >= T(kStoreSmallest) && magnitude < T(kStoreTooLarge) &&
+         (head41 != x || hi == x);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same operations on the x87 register stack in one block. The compiler's own code for them
+// keeps x and the loop's values in memory, and that trip lies on the compounding loop's critical
+// path (it cost as much as the loop's arithmetic).
+inline bool storeValueFast(long double x, long double& hi) {
+  unsigned char ok, t;
+  asm("fld %%st(0)\n\t"
+      "fmull %[s40]\n\t"  // g, x
+      "fld %%st(1)\n\t"
+      "fsub %%st(1), %%st\n\t"
+      "faddp\n\t"  // hi = g + (x - g), x
+      "fld %%st(1)\n\t"
+      "fmull %[s41]\n\t"
+      "fld %%st(2)\n\t"
+      "fsub %%st(1), %%st\n\t"
+      "faddp\n\t"                  // head41, hi, x
+      "fucomip %%st(2), %%st\n\t"  // head41 != x
+      "setne %b[ok]\n\t"
+      "fucomi %%st(1), %%st\n\t"  // or hi == x
+      "sete %b[t]\n\t"
+      "orb %b[t], %b[ok]\n\t"
+      "fxch %%st(1)\n\t"
+      "fabs\n\t"  // |x|, hi
+      "fldl %[large]\n\t"
+      "fcomip %%st(1), %%st\n\t"  // and |x| < 2^126 (false for a NaN)
+      "seta %b[t]\n\t"
+      "andb %b[t], %b[ok]\n\t"
+      "fldl %[small]\n\t"
+      "fcomip %%st(1), %%st\n\t"  // and 2^-128 <= |x|
+      "setbe %b[t]\n\t"
+      "andb %b[t], %b[ok]\n\t"
+      "fstp %%st(0)\n\t"  // hi
+      : "=t"(hi), [ok] "=&q"(ok), [t] "=&q"(t)
+      : "0"(x), [s40] "m"(kSplitter40), [s41] "m"(kSplitter41), [large] "m"(kStoreTooLarge),
+        [small] "m"(kStoreSmallest)
+      // Three registers of room for the block's own values.
+      : "cc", "st(7)", "st(6)", "st(5)");
+  return ok;
+}
+#endif
+
 }  // namespace detail
 
-// load(store(x)): the compounding loop's store, which keeps its values in Extended.
-//
-// Veltkamp's split with 2^24 + 1 gives x rounded to nearest on 64 - 24 = 40 bits in three
-// floating-point operations, and x - hi is then exact. That rounding is the store's own except
-// where x lies halfway between two six-byte reals (the store rounds away from zero) and outside
-// the binades where the store neither flushes nor overflows; both are told apart by comparisons,
-// so that the value never travels through memory into integer registers and back, which would
-// cost more than the arithmetic of the loop itself.
+// load(store(x)): the compounding loop's store, which keeps its values in Extended. The value
+// never travels through memory into integer registers and back, except in the rare cases.
 inline Extended storeValue(Extended x) {
-  constexpr Extended kSplitter = 16777217.0L;
-  constexpr Extended kSmallest = 0x1p-128L;  // below this the store gives zero
-  constexpr Extended kTooLarge = 0x1p126L;   // from here the rounding may carry into overflow
-  const Extended g = kSplitter * x;
-  const Extended hi = g + (x - g);
-  const Extended lo = x - hi;
-  // Halfway when the neighbour on the far side of x is itself a 40-bit value.
-  const Extended other = x + lo;
-  const Extended g2 = kSplitter * other;
-  const Extended magnitude = __builtin_fabsl(x);
-  if (magnitude >= kSmallest && magnitude < kTooLarge && (lo == 0 || g2 + (other - g2) != other))
-      [[likely]] {
+  Extended hi;
+  if (detail::storeValueFast(x, hi)) [[likely]]
     return hi;
-  }
   return detail::storeValueRare(x);
 }
 
