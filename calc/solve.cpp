@@ -307,18 +307,6 @@ Extended startOf(Factor f) {
   }
 }
 
-// Stands in for the table's stepping until it lands: the same interface, on computeFactors.
-class Compounding {
- public:
-  explicit Compounding(Real48 rate) : rate_(rate) {}
-  void advanceTo(std::int16_t n) { n_ = n; }
-  FactorSet factors() const { return computeFactors(n_, rate_); }
-
- private:
-  Real48 rate_;
-  std::int16_t n_ = 0;
-};
-
 }  // namespace
 
 RateSolution solveRate(Factor f, std::int16_t n, Extended value) {
