@@ -12,6 +12,10 @@ namespace {
 
 constexpr Extended kInfinity = std::numeric_limits<Extended>::infinity();
 
+// The rate, in percent, from which on the factors of every N are their formulas' to about six
+// digits: the rounding of R to 40 bits moves a gradient factor by about 2^-40 / i^2 of itself.
+constexpr Extended kTrustedRate = 0.1L;
+
 // The six-byte reals in the order of their values, as consecutive integers: zero is 0, the
 // smallest positive value 1, and a negative value the negative of its magnitude's key. Every
 // integer from -kMaxKey to kMaxKey is the key of one six-byte real, so a bisection on keys runs
@@ -172,8 +176,21 @@ class RateSearch {
     // Invariant: the value at lo is below the target, the value at hi is at or above it.
     std::int64_t lo = s.lo - 1, hi = s.hi + 1;
     Probe atLo, atHi;
-    while (hi - lo > 1) {
-      const std::int64_t mid = lo + (hi - lo) / 2;
+    // Near zero the rounding of R to six bytes swamps the factors (the gradients lose all their
+    // digits well below 0.001 %), so the first step divides the side at 0.1 %, and below that
+    // the bisection halves the rate itself rather than its binades, so that it comes no nearer
+    // zero than the value lies.
+    const std::int64_t trusted = keyOf(store(s.lo > 0 ? kTrustedRate : -kTrustedRate));
+    auto middle = [&] {
+      const bool nearZero = s.lo > 0 ? hi <= trusted : lo >= trusted;
+      if (nearZero) {
+        const std::int64_t m = keyOf(store((load(realOfKey(lo)) + load(realOfKey(hi))) / 2));
+        if (m > lo && m < hi) return m;
+      }
+      return lo + (hi - lo) / 2;
+    };
+    std::int64_t mid = trusted > s.lo && trusted < s.hi ? trusted : middle();
+    for (; hi - lo > 1; mid = middle()) {
       const Probe p = probe(mid, s.failed);
       if (p.g >= target_) {
         hi = mid, atHi = p;
@@ -186,26 +203,69 @@ class RateSearch {
     const bool loOk = lo >= s.lo && atLo.ok;
     const bool hiOk = hi <= s.hi && atHi.ok;
 
-    const Probe* answer = nullptr;
+    Probe answer;
     if (loOk && hiOk) {
-      answer = target_ - atLo.g <= atHi.g - target_ ? &atLo : &atHi;
+      answer = nearer(atLo, atHi);
+      if (growthOf(realOfKey(lo)) != growthOf(realOfKey(hi))) {
+        answer = nearer(answer, nearestInRun(s, atLo, -1));
+        answer = nearer(answer, nearestInRun(s, atHi, +1));
+      }
     } else if (hiOk && loIsLimit) {
-      answer = &atHi;
+      answer = atHi;
     } else if (loOk && hiIsLimit) {
-      answer = &atLo;
+      answer = atLo;
+    } else {
+      return notReached();
     }
-    if (answer == nullptr) return notReached();
-    Probe first = answer == &atLo ? startOfRun(s, atLo) : *answer;
-    return found(s, first, shape_.direction != 0);
+    return found(s, startOfRun(s, answer), shape_.direction != 0);
   }
 
-  // The value nearest the target is at lo; a run of equal values ending there starts at the
-  // smallest key, which the tie rule asks for. The keys probed below lo with smaller values
-  // bound the run.
+  // The probe whose value is nearer the target; on a tie the smaller rate.
+  Probe nearer(const Probe& a, const Probe& b) const {
+    if (!b.ok) return a;
+    const Extended da = std::fabs(a.g - target_), db = std::fabs(b.g - target_);
+    return db < da || (db == da && b.key < a.key) ? b : a;
+  }
+
+  // The rounding of R and of i apart makes the factor a saw: within the rates of one growth factor
+  // it moves with i alone, at each step of the growth factor it jumps. When the bisection ends
+  // across such a jump, the rates on either side of it with the same growth factor as the end
+  // may come nearer; they are searched here, from `end` away from the jump (`away` is -1 or +1).
+  Probe nearestInRun(const Side& s, const Probe& end, int away) {
+    const Real48 growth = growthOf(realOfKey(end.key));
+    // The far end of the run of rates with this growth factor, which rises with the rate.
+    std::int64_t in = end.key, out = away < 0 ? s.lo - 1 : s.hi + 1;
+    while ((out - in) * away > 1) {
+      const std::int64_t mid = in + (out - in) / 2;
+      (growthOf(realOfKey(mid)) == growth ? in : out) = mid;
+    }
+    if (in == end.key) return end;
+    // Within the run the factor moves one way, so the target is crossed once at most.
+    const Probe far = probe(in, s.failed);
+    if (!far.ok) return end;
+    const bool rises = (far.g > end.g) == (away > 0);
+    std::int64_t lo = std::min(end.key, in), hi = std::max(end.key, in);
+    Probe atLo = away > 0 ? end : far, atHi = away > 0 ? far : end;
+    if ((atLo.g < target_) != rises || (atHi.g < target_) == rises) return nearer(end, far);
+    while (hi - lo > 1) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      const Probe p = probe(mid, s.failed);
+      if (!p.ok) return nearer(end, far);
+      if ((p.g < target_) == rises) {
+        lo = mid, atLo = p;
+      } else {
+        hi = mid, atHi = p;
+      }
+    }
+    return nearer(atLo, atHi);
+  }
+
+  // A run of rates with the same value as the answer starts at the smallest, which the tie rule
+  // asks for. The keys probed below the answer with other values bound the run.
   Probe startOfRun(const Side& s, const Probe& at) {
     std::int64_t below = s.lo - 1;
     for (const Probe& p : seen_) {
-      if (p.key < at.key && p.key > below && p.g < at.g) below = p.key;
+      if (p.key < at.key && p.key > below && (!p.ok || p.g != at.g)) below = p.key;
     }
     if (at.key - 1 <= below) return at;
     Probe previous = probe(at.key - 1, s.failed);
@@ -230,18 +290,29 @@ class RateSearch {
     r.outcome = SolveOutcome::kFound;
     r.rate = realOfKey(p.key);
     r.value = p.value;
-    r.unique = mayBeUnique && settledToAMillionth(s, p.key);
+    r.unique = mayBeUnique && settledToAMillionth(s, p);
     return r;
   }
 
-  // True when the rates one part in a million below and above the answer give values on either
-  // side of the target, so that the answer is the factor's and not the rounding's.
-  bool settledToAMillionth(const Side& s, std::int64_t key) {
-    const Extended rate = load(realOfKey(key));
-    const Extended step = std::fabs(rate) * 1e-6L;
-    const std::int64_t below = keyOf(store(rate - step));
-    const std::int64_t above = keyOf(store(rate + step));
-    return turnedAt(s, below) < target_ && turnedAt(s, above) > target_;
+  // True when the answer is the factor's and not the rounding's, to six digits: the rates one
+  // part in a million below and above it have growth factors of their own, and their values lie
+  // beyond the target and the answer's value by more than the saw's jump at the next step of R,
+  // so that no rate further away comes back to the target.
+  bool settledToAMillionth(const Side& s, const Probe& answer) {
+    const Real48 rate = realOfKey(answer.key);
+    const Extended step = std::fabs(load(rate)) * 1e-6L;
+    const Real48 below = store(load(rate) - step), above = store(load(rate) + step);
+    const Real48 growth = growthOf(rate);
+    if (growthOf(below) == growth || growthOf(above) == growth) return false;
+    // The first rate above the answer with the next growth factor, and the jump there.
+    std::int64_t same = answer.key, next = keyOf(above);
+    while (next - same > 1) {
+      const std::int64_t mid = same + (next - same) / 2;
+      (growthOf(realOfKey(mid)) == growth ? same : next) = mid;
+    }
+    const Extended jump = std::fabs(turnedAt(s, next) - turnedAt(s, same));
+    return turnedAt(s, keyOf(below)) < std::min(answer.g, target_) - jump &&
+           turnedAt(s, keyOf(above)) > std::max(answer.g, target_) + jump;
   }
 
   // Not reached, unless no computation gave results at all, neither in the search nor at the
@@ -362,7 +433,11 @@ std::string shortestRateText(Real48 rate, std::string_view decimalSeparator) {
   const Extended x = load(rate);
   const DecimalForm all = toDecimal(x, kConversionDigits, kMaxPow10);
   auto readsAs = [&](const std::string& text) {
-    return store(parseReal(text, decimalSeparator)) == rate;
+    try {
+      return store(parseReal(text, decimalSeparator)) == rate;
+    } catch (const EOverflow&) {
+      return false;  // a last digit rounded up beyond the largest six-byte real
+    }
   };
   std::string best;
   for (std::size_t p = 1; p <= all.digits.size(); ++p) {
