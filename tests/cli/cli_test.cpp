@@ -337,5 +337,14 @@ TEST_F(CommaLocale, CsvQuotesTheValues) {
             "\"0,00000\",\"0,00000\"\n");
 }
 
+TEST_F(CommaLocale, SolveReadsAndWritesTheComma) {
+  RunResult r = run({"--solve", "P/A", "6,0", "--periods", "10"});
+  EXPECT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(r.out, "10,55798160502\n(P/A,10,55798160502%,10) = 6,00000\n");
+  r = run({"--solve", "F/P", "2,0", "--rate", "10,0"});
+  EXPECT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(r.out, "8\n(F/P,10,0%,7) = 1,94872\n(F/P,10,0%,8) = 2,14359\n");
+}
+
 }  // namespace
 }  // namespace cli_test
