@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "calc/format.h"
@@ -206,7 +207,9 @@ class RateSearch {
     Probe answer;
     if (loOk && hiOk) {
       answer = nearer(atLo, atHi);
-      if (growthOf(realOfKey(lo)) != growthOf(realOfKey(hi))) {
+      // Where R does not tell apart rates a millionth apart the answer cannot be unique, and
+      // the runs of one R are too long to search.
+      if (growthOf(realOfKey(lo)) != growthOf(realOfKey(hi)) && resolvesAMillionth(atLo.key)) {
         answer = nearer(answer, nearestInRun(s, atLo, -1));
         answer = nearer(answer, nearestInRun(s, atHi, +1));
       }
@@ -216,6 +219,13 @@ class RateSearch {
       answer = atLo;
     } else {
       return notReached();
+    }
+    // Where the rounding makes the factor a saw, an earlier step may have come nearer.
+    for (const Probe& p : seen_) {
+      if (p.ok && p.key >= s.lo && p.key <= s.hi &&
+          std::fabs(p.g - target_) < std::fabs(answer.g - target_)) {
+        answer = p;
+      }
     }
     return found(s, startOfRun(s, answer), shape_.direction != 0);
   }
@@ -299,11 +309,9 @@ class RateSearch {
   // beyond the target and the answer's value by more than the saw's jump at the next step of R,
   // so that no rate further away comes back to the target.
   bool settledToAMillionth(const Side& s, const Probe& answer) {
-    const Real48 rate = realOfKey(answer.key);
-    const Extended step = std::fabs(load(rate)) * 1e-6L;
-    const Real48 below = store(load(rate) - step), above = store(load(rate) + step);
-    const Real48 growth = growthOf(rate);
-    if (growthOf(below) == growth || growthOf(above) == growth) return false;
+    if (!resolvesAMillionth(answer.key)) return false;
+    const auto [below, above] = millionthAway(answer.key);
+    const Real48 growth = growthOf(realOfKey(answer.key));
     // The first rate above the answer with the next growth factor, and the jump there.
     std::int64_t same = answer.key, next = keyOf(above);
     while (next - same > 1) {
@@ -313,6 +321,20 @@ class RateSearch {
     const Extended jump = std::fabs(turnedAt(s, next) - turnedAt(s, same));
     return turnedAt(s, keyOf(below)) < std::min(answer.g, target_) - jump &&
            turnedAt(s, keyOf(above)) > std::max(answer.g, target_) + jump;
+  }
+
+  // The rates one part in a million below and above a rate.
+  static std::pair<Real48, Real48> millionthAway(std::int64_t key) {
+    const Extended rate = load(realOfKey(key));
+    const Extended step = std::fabs(rate) * 1e-6L;
+    return {store(rate - step), store(rate + step)};
+  }
+
+  // True when the growth factor R tells a rate from the rates a millionth away from it.
+  static bool resolvesAMillionth(std::int64_t key) {
+    const auto [below, above] = millionthAway(key);
+    const Real48 growth = growthOf(realOfKey(key));
+    return growthOf(below) != growth && growthOf(above) != growth;
   }
 
   // Not reached, unless no computation gave results at all, neither in the search nor at the

@@ -59,9 +59,14 @@ TEST_P(RateCases, AnswerAndOutcome) {
   if (c.outcome != kFound) return;
   EXPECT_EQ(s.unique, c.unique) << shortestRateText(s.rate, ".");
   EXPECT_FALSE(s.rate.isZero());
-  // The value is the core's own at that rate, and shows as the value asked for.
+  // The value is the core's own at that rate, and shows as the value asked for, or nearly so
+  // where the rounding decides.
   EXPECT_EQ(computeFactors(c.n, s.rate)[c.f], s.value);
-  EXPECT_EQ(display(s.value), formatFixed(value, kDisplayPrecision, kDisplayDigits, "."));
+  if (c.unique) {
+    EXPECT_EQ(display(s.value), formatFixed(value, kDisplayPrecision, kDisplayDigits, "."));
+  } else {
+    EXPECT_NEAR(static_cast<double>(load(s.value)), static_cast<double>(value), 1e-4);
+  }
   if (c.rate != nullptr) {
     EXPECT_NEAR(static_cast<double>(load(s.rate)), std::strtod(c.rate, nullptr),
                 1e-8 * std::fabs(std::strtod(c.rate, nullptr)));
