@@ -124,9 +124,18 @@ class RateSearch {
         gap_(zeroGap()) {}
 
   RateSolution run() {
-    const Side below{
-        keyOf(store(-100)) + 1, gap_.below, -kInfinity, limit_, -kInfinity, false, true};
-    const Side above{gap_.above, kMaxKey, limit_, kInfinity, kInfinity, true, false};
+    const Side below{.lo = keyOf(store(-100)) + 1,
+                     .hi = gap_.below,
+                     .belowLo = -kInfinity,
+                     .aboveHi = limit_,
+                     .failed = -kInfinity,
+                     .limitAboveHi = true};
+    const Side above{.lo = gap_.above,
+                     .hi = kMaxKey,
+                     .belowLo = limit_,
+                     .aboveHi = kInfinity,
+                     .failed = kInfinity,
+                     .limitBelowLo = true};
     if (target_ != limit_) return solveOn(target_ > limit_ ? above : below);
     if (shape_.direction != 0) {
       // Only rate 0 gives the limit, and a zero rate counts as 1 %.
@@ -136,7 +145,9 @@ class RateSearch {
     }
     // A factor that does not depend on the rate is its limit everywhere, up to rounding: any
     // rate above zero comes as near as the rounding lets it.
-    return solveOn(Side{gap_.above, kMaxKey, -kInfinity, kInfinity, kInfinity, true, false});
+    Side any = above;
+    any.belowLo = -kInfinity;
+    return solveOn(any);
   }
 
  private:
@@ -147,7 +158,7 @@ class RateSearch {
     std::int64_t lo, hi;
     Extended belowLo, aboveHi;
     Extended failed;
-    bool limitBelowLo, limitAboveHi;
+    bool limitBelowLo = false, limitAboveHi = false;
   };
 
   Probe probe(std::int64_t key, Extended failed) {
@@ -313,28 +324,37 @@ class RateSearch {
     const auto [below, above] = millionthAway(answer.key);
     const Real48 growth = growthOf(realOfKey(answer.key));
     // The first rate above the answer with the next growth factor, and the jump there.
-    std::int64_t same = answer.key, next = keyOf(above);
+    std::int64_t same = answer.key, next = above;
     while (next - same > 1) {
       const std::int64_t mid = same + (next - same) / 2;
       (growthOf(realOfKey(mid)) == growth ? same : next) = mid;
     }
     const Extended jump = std::fabs(turnedAt(s, next) - turnedAt(s, same));
-    return turnedAt(s, keyOf(below)) < std::min(answer.g, target_) - jump &&
-           turnedAt(s, keyOf(above)) > std::max(answer.g, target_) + jump;
+    return turnedAt(s, below) < std::min(answer.g, target_) - jump &&
+           turnedAt(s, above) > std::max(answer.g, target_) + jump;
   }
 
-  // The rates one part in a million below and above a rate.
-  static std::pair<Real48, Real48> millionthAway(std::int64_t key) {
+  // The keys of the rates one part in a million below and above a rate; above the largest
+  // six-byte real, the key after the largest.
+  static std::pair<std::int64_t, std::int64_t> millionthAway(std::int64_t key) {
     const Extended rate = load(realOfKey(key));
     const Extended step = std::fabs(rate) * 1e-6L;
-    return {store(rate - step), store(rate + step)};
+    auto keyNear = [](Extended x) {
+      try {
+        return keyOf(store(x));
+      } catch (const EOverflow&) {
+        return kMaxKey + 1;
+      }
+    };
+    return {keyNear(rate - step), keyNear(rate + step)};
   }
 
   // True when the growth factor R tells a rate from the rates a millionth away from it.
   static bool resolvesAMillionth(std::int64_t key) {
     const auto [below, above] = millionthAway(key);
     const Real48 growth = growthOf(realOfKey(key));
-    return growthOf(below) != growth && growthOf(above) != growth;
+    auto differs = [&](std::int64_t k) { return k > kMaxKey || growthOf(realOfKey(k)) != growth; };
+    return differs(below) && differs(above);
   }
 
   // Not reached, unless no computation gave results at all, neither in the search nor at the
@@ -419,18 +439,28 @@ PeriodSolution solvePeriods(Factor f, Real48 rate, Extended value) {
       loop.advanceTo(periods);
     } catch (const EMathError&) {
       // Every later N fails at the same step.
-      if (r.failingFrom == 0) r.failingFrom = periods, r.failure = std::current_exception();
+      if (r.failingFrom == 0) {
+        r.failingFrom = periods;
+        r.failure = std::current_exception();
+      }
       break;
     }
     try {
       factors = loop.factors();
     } catch (const EMathError&) {
-      if (r.failingFrom == 0) r.failingFrom = periods, r.failure = std::current_exception();
+      if (r.failingFrom == 0) {
+        r.failingFrom = periods;
+        r.failure = std::current_exception();
+      }
       continue;
     }
-    r.failingFrom = 0, r.failure = nullptr;
+    r.failingFrom = 0;
+    r.failure = nullptr;
     const Extended v = load(factors[f]);
-    if (!anyResult) first = v, anyResult = true;
+    if (!anyResult) {
+      first = v;
+      anyResult = true;
+    }
     if ((previous <= value && value <= v) || (previous >= value && value >= v)) {
       r.outcome = SolveOutcome::kFound;
       r.n = periods;
@@ -444,7 +474,8 @@ PeriodSolution solvePeriods(Factor f, Real48 rate, Extended value) {
   r.outcome = anyResult ? SolveOutcome::kNotReached : SolveOutcome::kFailsEverywhere;
   // A failure only stands in the way when the factor was still coming nearer the value.
   if (anyResult && std::fabs(previous - value) >= std::fabs(first - value)) {
-    r.failingFrom = 0, r.failure = nullptr;
+    r.failingFrom = 0;
+    r.failure = nullptr;
   }
   r.previousN = 0;
   r.previousValue = Real48{};
@@ -461,7 +492,6 @@ std::string shortestRateText(Real48 rate, std::string_view decimalSeparator) {
       return false;  // a last digit rounded up beyond the largest six-byte real
     }
   };
-  std::string best;
   for (std::size_t p = 1; p <= all.digits.size(); ++p) {
     // The p-digit decimals on either side of the value: the digits cut after p, and one more in
     // the last place. The nearer one that reads back wins.

@@ -112,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         // At N = 32767 the computation fails from about 0.27 %, where P/A is still near 370.
         RateCase{"BeyondTheLargestRate", Factor::kPA, 32767, "5", kNotReached},
         RateCase{"AtTheTopOfTheRange", Factor::kPA, 32767, "1000", kFound, "0.0999999999999"},
+        // The largest six-byte rate itself.
+        RateCase{"LargestRate", Factor::kFP, 1, "1.70141183460e36", kFound, "1.70141183460314e38"},
         // F/P at N = 1 is at least 1.16e-12, at the rate nearest -100 that the field can hold.
         RateCase{"BelowTheSmallestRate", Factor::kFP, 1, "1e-30", kNotReached}),
     [](const auto& info) { return std::string(info.param.name); });
