@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -105,35 +106,45 @@ TEST(RoundTrip, EveryExponentBothSignsSampledFractions) {
 
 // The loop's in-register store must agree with the store bit for bit, on random significands at
 // every binade, on values exactly halfway, one unit either side of halfway, already on 40 bits,
-// and at the edges of the range where the store flushes or overflows. So must both forms of its
-// fast path, the processor's and the portable one, wherever they claim a result.
+// and at the edges of the range where the store flushes or overflows: fresh, after a value of the
+// same binade, and after the same value. So must both forms of its rounding within a binade, the
+// processor's and the portable one, wherever they claim a result.
 TEST(StoreValue, AgreesWithTheStore) {
   std::mt19937_64 rng(64);
-  auto check = [](Extended x) {
-    bool storeThrew = false, valueThrew = false;
-    Extended viaStore = 0, direct = 0;
+  auto viaStore = [](Extended x) -> std::optional<Extended> {
     try {
-      viaStore = load(store(x));
+      return load(store(x));
     } catch (const EOverflow&) {
-      storeThrew = true;
+      return std::nullopt;
     }
+  };
+  auto viaLoopStore = [](LoopStore& s, Extended x) -> std::optional<Extended> {
     try {
-      direct = storeValue(x);
+      return s(x);
     } catch (const EOverflow&) {
-      valueThrew = true;
+      return std::nullopt;
     }
-    ASSERT_EQ(storeThrew, valueThrew) << static_cast<double>(x);
-    if (!storeThrew) {
-      ASSERT_EQ(viaStore, direct) << static_cast<double>(x);
-    }
+  };
+  auto check = [&](Extended x) {
+    const std::optional<Extended> want = viaStore(x);
+    LoopStore fresh;
+    ASSERT_EQ(viaLoopStore(fresh, x), want) << static_cast<double>(x);
+    ASSERT_EQ(viaLoopStore(fresh, x), want) << static_cast<double>(x);
+    if (!std::isfinite(x) || x == 0) return;
+    const int k = std::ilogb(x);
+    LoopStore primed;
+    (void)viaLoopStore(primed, std::ldexp(Extended{1}, k));
+    ASSERT_EQ(viaLoopStore(primed, x), want) << static_cast<double>(x);
+
+    const detail::StoreBinade binade{std::ldexp(1.5, k + 24), std::ldexp(1.5, k + 23),
+                                     std::ldexp(1.0, k), std::ldexp(1.0, k + 1)};
     Extended fast = 0, portable = 0;
-    const bool fastTook = detail::storeValueFast(x, fast);
-    const bool portableTook = detail::storeValueFast<Extended>(x, portable);
+    const bool fastTook = detail::roundInBinade(x, fast, binade);
+    const bool portableTook = detail::roundInBinade<Extended>(x, portable, binade);
     ASSERT_EQ(fastTook, portableTook) << static_cast<double>(x);
-    if (fastTook) {
-      ASSERT_FALSE(storeThrew) << static_cast<double>(x);
-      ASSERT_EQ(fast, viaStore) << static_cast<double>(x);
-      ASSERT_EQ(portable, viaStore) << static_cast<double>(x);
+    if (fastTook && k >= -128 && k <= 125) {
+      ASSERT_EQ(fast, want) << static_cast<double>(x);
+      ASSERT_EQ(portable, want) << static_cast<double>(x);
     }
   };
   for (int exp = -140; exp <= 130; ++exp) {
