@@ -30,11 +30,10 @@ FactorSet computeFactors(std::int16_t n, Real48 rate) {
 }
 
 Compounding::Compounding(Real48 rate)
-    : rate_(load(rate)),
-      growth_(load(store(divide(rate_, 100) + 1))),
+    : growth_(load(store(divide(load(rate), 100) + 1))),
       // The rate fraction comes from I afresh, not from R - 1: the two differ in their last places.
       // Its store cannot fail, so making it here, before the loop, changes no result.
-      fraction_(store(divide(rate_, 100))) {}
+      fraction_(store(divide(load(rate), 100))) {}
 
 void Compounding::advanceTo(std::int16_t n) {
   assert(n >= n_);

@@ -159,10 +159,11 @@ inline bool roundInBinade(T x, T& hi, const StoreBinade& b) {
   return magnitude >= T(b.low) && magnitude < T(b.high) && (head41 != x || hi == x);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
 // The same operations on the x87 register stack in one block. The compiler's own code for them
 // keeps x and the loop's values in memory, and that trip lies on the compounding loop's critical
-// path (it cost as much as the loop's arithmetic).
+// path (it cost as much as the loop's arithmetic). Clang refuses the clobbers that reserve the
+// block's room on the stack, so it compiles the portable form.
 inline bool roundInBinade(long double x, long double& hi, const StoreBinade& b) {
   unsigned char ok, t;
   asm("fld %%st(0)\n\t"
