@@ -5,16 +5,17 @@
 namespace calc {
 namespace {
 
-// Steps `from` to `to` of the loop, on values held as the Extended values of six-byte reals
-// (storeValue is the store followed by the exact load); r is the loaded R, and a load is exact, so
+// Steps `from` to `to` of the loop, on values held as the Extended values of six-byte reals (a
+// LoopStore is the store followed by the exact load); r is the loaded R, and a load is exact, so
 // every step still multiplies by the rounded R. Out of line: inside the caller's handler the
 // compiler keeps the values in memory, which lies on the loop's critical path.
-[[gnu::noinline]] void runSteps(Extended r, Extended& fp, Extended& pf, int from, int to) {
+[[gnu::noinline]] void runSteps(Extended r, Extended& fp, Extended& pf, LoopStore& fpStore,
+                                LoopStore& pfStore, int from, int to) {
   Extended fpValue = fp;
   Extended pfValue = pf;
   for (int k = from; k <= to; ++k) {
-    fpValue = storeValue(r * fpValue);
-    pfValue = storeValue(pfValue / r);
+    fpValue = fpStore(r * fpValue);
+    pfValue = pfStore(pfValue / r);
   }
   fp = fpValue;
   pf = pfValue;
@@ -29,11 +30,10 @@ FactorSet computeFactors(std::int16_t n, Real48 rate) {
 }
 
 Compounding::Compounding(Real48 rate)
-    : rate_(load(rate)),
-      growth_(load(store(divide(rate_, 100) + 1))),
+    : growth_(load(store(divide(load(rate), 100) + 1))),
       // The rate fraction comes from I afresh, not from R - 1: the two differ in their last places.
       // Its store cannot fail, so making it here, before the loop, changes no result.
-      fraction_(store(divide(rate_, 100))) {}
+      fraction_(store(divide(load(rate), 100))) {}
 
 void Compounding::advanceTo(std::int16_t n) {
   assert(n >= n_);
@@ -44,7 +44,7 @@ void Compounding::advanceTo(std::int16_t n) {
     // Every step divides by the same R, so its zero test is made once, where the first step's
     // division would make it (the first F/P store, of 0 x 1, cannot fail).
     if (steps_ == 0) (void)divide(1, growth_);
-    runSteps(growth_, fp_, pf_, steps_ + 1, n);
+    runSteps(growth_, fp_, pf_, fpStore_, pfStore_, steps_ + 1, n);
     steps_ = n;
   } catch (...) {
     failure_ = std::current_exception();

@@ -13,8 +13,8 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -120,61 +120,57 @@ inline std::uint64_t storeBits(Extended x) {
   int e = (signExp & 0x7FFF) - (detail::kExtendedBias - detail::kExponentBias);
   if (e <= 0) return 0;
   std::uint64_t top = (m >> 24) + ((m >> 23) & 1);  // 40 bits, rounded
-  if (top >> 40) {                                  // carry out: 1.000... one binade up
+  if (top >> 40) {                                   // carry out: 1.000... one binade up
     top >>= 1;
     ++e;
   }
-  if (e >= 256) [[unlikely]]
-    raiseRunError(8, __builtin_return_address(0));
+  if (e >= 256) [[unlikely]] raiseRunError(8, __builtin_return_address(0));
   return static_cast<std::uint64_t>(e) | (top & detail::kFractionMask) << 8 |
          static_cast<std::uint64_t>(signExp >> 15) << 47;
 }
 
 namespace detail {
 
-// The cases the fast store cannot take, out of line so that the loop keeps its values in registers.
-[[gnu::cold, gnu::noinline]] Extended storeValueRare(Extended x);
+// A binade of the loop's store, the magnitudes [low, high) = [2^k, 2^(k+1)) for k from -128 to 125,
+// and the constants that round its values to 40 and to 41 bits. All are exact as doubles, so the
+// x87 code below takes them as memory operands, which cost none of its eight registers. The empty
+// binade (all zero) holds no value.
+struct StoreBinade {
+  double magic = 0;    // 1.5 x 2^(k+24): x + magic has its last bit at 2^(k-39)
+  double magic41 = 0;  // 1.5 x 2^(k+23): one bit finer
+  double low = 0;
+  double high = 0;
+};
 
-// The constants of the fast store. Each is exact as a double, so the x87 code below can take them
-// as memory operands, which cost no register of its eight.
-inline constexpr double kSplitter40 = 16777217.0;   // 2^24 + 1: splits off a 40-bit head
-inline constexpr double kSplitter41 = 8388609.0;    // 2^23 + 1: splits off a 41-bit head
-inline constexpr double kStoreSmallest = 0x1p-128;  // below this the store gives zero
-inline constexpr double kStoreTooLarge = 0x1p126;   // from here the rounding may carry to overflow
-
-// load(store(x)) into hi, and true, where the arithmetic alone gives it: x in [2^-128, 2^126) in
-// magnitude and not halfway between two six-byte reals. False otherwise, hi then undefined.
+// load(store(x)) into hi, and true, where two additions give it: x in the binade b and not halfway
+// between two six-byte reals. False otherwise, hi then undefined.
 //
-// Veltkamp's split with 2^24 + 1 rounds x to nearest on 64 - 24 = 40 bits in three operations.
-// That is the store's rounding except where x lies exactly halfway (the store rounds away from
-// zero); x is halfway when its 41-bit head is x itself but its 40-bit one is not.
+// Adding 1.5 x 2^(k+24) to an x of the binade 2^k gives a sum whose last bit is the last of x's 40
+// bits, so the addition rounds x to 40 bits (to nearest) and subtracting the constant again is
+// exact. That is the store's rounding except where x lies exactly halfway (the store rounds away
+// from zero); x is halfway when its 41-bit rounding is x itself but its 40-bit one is not. In the
+// binades of 2^-128 to 2^126 the store neither flushes nor overflows.
 template <class T>
-inline bool storeValueFast(T x, T& hi) {
-  const T g = T(kSplitter40) * x;
-  hi = g + (x - g);
-  const T g41 = T(kSplitter41) * x;
-  const T head41 = g41 + (x - g41);
+inline bool roundInBinade(T x, T& hi, const StoreBinade& b) {
+  hi = (x + T(b.magic)) - T(b.magic);
+  const T head41 = (x + T(b.magic41)) - T(b.magic41);
   const T magnitude = x < 0 ? -x : x;
-  return magnitude >= T(kStoreSmallest) && magnitude < T(kStoreTooLarge) &&
-         (head41 != x || hi == x);
+  return magnitude >= T(b.low) && magnitude < T(b.high) && (head41 != x || hi == x);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
 // The same operations on the x87 register stack in one block. The compiler's own code for them
 // keeps x and the loop's values in memory, and that trip lies on the compounding loop's critical
-// path (it cost as much as the loop's arithmetic).
-inline bool storeValueFast(long double x, long double& hi) {
+// path (it cost as much as the loop's arithmetic). Clang refuses the clobbers that reserve the
+// block's room on the stack, so it compiles the portable form.
+inline bool roundInBinade(long double x, long double& hi, const StoreBinade& b) {
   unsigned char ok, t;
   asm("fld %%st(0)\n\t"
-      "fmull %[s40]\n\t"  // g, x
+      "faddl %[magic]\n\t"
+      "fsubl %[magic]\n\t"  // hi, x
       "fld %%st(1)\n\t"
-      "fsub %%st(1), %%st\n\t"
-      "faddp\n\t"  // hi = g + (x - g), x
-      "fld %%st(1)\n\t"
-      "fmull %[s41]\n\t"
-      "fld %%st(2)\n\t"
-      "fsub %%st(1), %%st\n\t"
-      "faddp\n\t"                  // head41, hi, x
+      "faddl %[magic41]\n\t"
+      "fsubl %[magic41]\n\t"       // head41, hi, x
       "fucomip %%st(2), %%st\n\t"  // head41 != x
       "setne %b[ok]\n\t"
       "fucomi %%st(1), %%st\n\t"  // or hi == x
@@ -182,34 +178,45 @@ inline bool storeValueFast(long double x, long double& hi) {
       "orb %b[t], %b[ok]\n\t"
       "fxch %%st(1)\n\t"
       "fabs\n\t"  // |x|, hi
-      "fldl %[large]\n\t"
-      "fcomip %%st(1), %%st\n\t"  // and |x| < 2^126 (false for a NaN)
+      "fldl %[high]\n\t"
+      "fcomip %%st(1), %%st\n\t"  // and |x| < high (false for a NaN)
       "seta %b[t]\n\t"
       "andb %b[t], %b[ok]\n\t"
-      "fldl %[small]\n\t"
-      "fcomip %%st(1), %%st\n\t"  // and 2^-128 <= |x|
+      "fldl %[low]\n\t"
+      "fcomip %%st(1), %%st\n\t"  // and low <= |x|
       "setbe %b[t]\n\t"
       "andb %b[t], %b[ok]\n\t"
       "fstp %%st(0)\n\t"  // hi
       : "=t"(hi), [ok] "=&q"(ok), [t] "=&q"(t)
-      : "0"(x), [s40] "m"(kSplitter40), [s41] "m"(kSplitter41), [large] "m"(kStoreTooLarge),
-        [small] "m"(kStoreSmallest)
-      // Three registers of room for the block's own values.
-      : "cc", "st(7)", "st(6)", "st(5)");
+      : "0"(x), [magic] "m"(b.magic), [magic41] "m"(b.magic41), [high] "m"(b.high), [low] "m"(b.low)
+      // Two registers of room for the block's own values.
+      : "cc", "st(7)", "st(6)");
   return ok;
 }
 #endif
 
 }  // namespace detail
 
-// load(store(x)): the compounding loop's store, which keeps its values in Extended. The value
-// never travels through memory into integer registers and back, except in the rare cases.
-inline Extended storeValue(Extended x) {
-  Extended hi;
-  if (detail::storeValueFast(x, hi)) [[likely]]
-    return hi;
-  return detail::storeValueRare(x);
-}
+// load(store(x)) for the compounding loop, which keeps its values in Extended: each result there
+// lies in the binade of the one before it nearly always, and within a binade the store is two
+// additions (see roundInBinade). The store remembers the binade of its last result; a value outside
+// it, or halfway, or one the store flushes or overflows on, takes the store itself. The value then
+// never travels through memory into integer registers and back, except in those cases.
+class LoopStore {
+ public:
+  Extended operator()(Extended x) {
+    Extended hi;
+    if (detail::roundInBinade(x, hi, binade_)) [[likely]]
+      return hi;
+    return storeRare(x);
+  }
+
+ private:
+  // Out of line, so that the loop keeps its values in registers.
+  [[gnu::cold, gnu::noinline]] Extended storeRare(Extended x);
+
+  detail::StoreBinade binade_;  // empty at first
+};
 
 inline Extended load(Real48 r) { return loadBits(r.bits()); }
 inline Real48 store(Extended x) { return Real48::fromBits(storeBits(x)); }

@@ -33,17 +33,17 @@ TEST_P(ValuesTest, AllNineToFifteenDigits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ValuesTest,
-    ::testing::Values(ValuesCase{10,
-                                 "10",
-                                 {"2.59374246011066", "0.385543289428824", "0.162745394881995",
-                                  "6.14456710572267", "0.0627453948820857", "15.9374246010993",
-                                  "22.8913421143952", "3.72546051178870", "59.3742460110225"}},
-                      ValuesCase{1,
-                                 "10",
-                                 {"1.10000000000036", "0.909090909090992", "1.09999999999673",
-                                  "0.909090909093720", "0.999999999996362", "1.00000000000364",
-                                  "3.10055011967803e-11", "3.41060513163789e-11",
-                                  "3.41060513164848e-11"}}));
+    ::testing::Values(
+        ValuesCase{10,
+                   "10",
+                   {"2.59374246011066", "0.385543289428824", "0.162745394881995",
+                    "6.14456710572267", "0.0627453948820857", "15.9374246010993",
+                    "22.8913421143952", "3.72546051178870", "59.3742460110225"}},
+        ValuesCase{1,
+                   "10",
+                   {"1.10000000000036", "0.909090909090992", "1.09999999999673",
+                    "0.909090909093720", "0.999999999996362", "1.00000000000364",
+                    "3.10055011967803e-11", "3.41060513163789e-11", "3.41060513164848e-11"}}));
 
 TEST(Values, GradientFactorsForOnePeriodAreNotZero) {
   const FactorSet f = computeFactors(1, r48("10"));
@@ -112,8 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         // decay: P/G, then P/A, then P/F itself overflow
         BoundaryCase{119, "-50", O::kResults}, BoundaryCase{120, "-50", O::kOverflow},
         BoundaryCase{125, "-50", O::kOverflow}, BoundaryCase{126, "-50", O::kOverflow},
-        BoundaryCase{127, "-50", O::kOverflow}, BoundaryCase{1, "1e36", O::kResults},
-        BoundaryCase{2, "1e36", O::kOverflow}, BoundaryCase{32767, "0.001", O::kResults}));
+        BoundaryCase{127, "-50", O::kOverflow},
+        BoundaryCase{1, "1e36", O::kResults}, BoundaryCase{2, "1e36", O::kOverflow},
+        BoundaryCase{32767, "0.001", O::kResults}));
 
 }  // namespace
 }  // namespace calc
