@@ -1,5 +1,6 @@
 #include "calc/locale.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -63,6 +65,43 @@ class LocaleEnvironment : public ::testing::Test {
     return std::nullopt;
   }
 
+  // Compiles a locale of our own whose LC_NUMERIC decimal point is `symbol` (such as "<U0009>"),
+  // named "point.UTF-8" in the directory returned. Empty when localedef is missing.
+  static std::optional<std::filesystem::path> compileDecimalPoint(const std::string& symbol) {
+    char pattern[] = "/tmp/factors-locale-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return std::nullopt;
+    const std::filesystem::path dir(pattern);
+    const std::string source = (dir / "point.src").string();
+    std::ofstream(source) << "LC_NUMERIC\ndecimal_point \"" << symbol
+                          << "\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n";
+    const std::string out = (dir / "point.UTF-8").string();
+    // -c: the other categories are left undefined on purpose; only LC_NUMERIC is read.
+    char arg0[] = "localedef", argC[] = "-c", argI[] = "-i", argF[] = "-f", charmap[] = "UTF-8";
+    char* argv[] = {arg0,
+                    argC,
+                    argI,
+                    const_cast<char*>(source.c_str()),
+                    argF,
+                    charmap,
+                    const_cast<char*>(out.c_str()),
+                    nullptr};
+    // Its warnings about the categories left out are expected; they are kept out of the log.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&quiet, 1, 2);
+    pid_t pid;
+    int status = 0;
+    const bool spawned = posix_spawnp(&pid, "localedef", &quiet, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned) {
+      waitpid(pid, &status, 0);
+      if (std::filesystem::exists(std::filesystem::path(out) / "LC_NUMERIC")) return dir;
+    }
+    std::filesystem::remove_all(dir);
+    return std::nullopt;
+  }
+
   static constexpr const char* kNames[] = {"LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH"};
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
@@ -106,6 +145,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CompiledCase{"de_DE", ",", "LC_ALL"},
                       CompiledCase{"de_DE", ",", "LC_NUMERIC"}, CompiledCase{"de_DE", ",", "LANG"},
                       CompiledCase{"ps_AF", "\xD9\xAB", "LC_ALL"}));  // U+066B, two bytes
+
+struct PointCase {
+  const char* name;
+  const char* symbol;     // the locale source's decimal point
+  const char* separator;  // what the read gives
+
+  friend void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DecimalPointTest : public LocaleEnvironment,
+                         public ::testing::WithParamInterface<PointCase> {};
+
+// A separator that would split a number over two fields or lines of a batch line falls back.
+TEST_P(DecimalPointTest, ALineBreakingSeparatorFallsBackToThePoint) {
+  const auto& c = GetParam();
+  const auto dir = compileDecimalPoint(c.symbol);
+  if (!dir) GTEST_SKIP() << "localedef is missing";
+  setenv("LOCPATH", dir->c_str(), 1);
+  setenv("LC_ALL", "point.UTF-8", 1);
+  EXPECT_EQ(readDecimalSeparator(), c.separator);
+  std::filesystem::remove_all(*dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Symbols, DecimalPointTest,
+    ::testing::Values(
+        PointCase{"Comma", "<U002C>", ","},  // the compiled locale is read at all
+        PointCase{"MiddleDot", "<U00B7>", "\xC2\xB7"}, PointCase{"Tab", "<U0009>", "."},
+        PointCase{"LineFeed", "<U000A>", "."}, PointCase{"CarriageReturn", "<U000D>", "."},
+        PointCase{"VerticalTab", "<U000B>", "."}, PointCase{"FormFeed", "<U000C>", "."},
+        PointCase{"RecordSeparator", "<U001E>", "."}, PointCase{"Escape", "<U001B>", "."},
+        PointCase{"Delete", "<U007F>", "."}, PointCase{"NextLine", "<U0085>", "."},
+        PointCase{"C1Csi", "<U009B>", "."}, PointCase{"LineSeparator", "<U2028>", "."},
+        PointCase{"ParagraphSeparator", "<U2029>", "."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace calc
