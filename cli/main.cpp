@@ -1,6 +1,7 @@
 // factors-cli: the calculator's results for scripts. See --help.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -24,15 +25,17 @@ constexpr int kStatusFailed = 1;
 constexpr int kStatusUsage = 2;
 
 // Writes a text to standard error as it stands, without the heap: it must work when memory is
-// exhausted. A message quoting an input has its control characters escaped on a terminal.
+// exhausted.
 void writeError(std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
+// A text that may quote an input: on a terminal its control characters are escaped.
 void writeErrorLine(std::string_view text, std::string_view end = "\n") {
   if (isatty(STDERR_FILENO)) {
     writeError(cli::escapeControls(text));
@@ -42,8 +45,7 @@ void writeErrorLine(std::string_view text, std::string_view end = "\n") {
   writeError(end);
 }
 
-// Straight from the message table: there may be no memory for the pre-made object, nor for an
-// escaped copy of its text.
+// Straight from the message table: there may be no memory for the pre-made object.
 void writeOutOfMemory() {
   writeError(calc::loadStr(calc::Msg::kOutOfMemory));
   writeError(".\n");
@@ -55,8 +57,10 @@ void writeOutOfMemory() {
 int reportFailure(std::exception_ptr error) noexcept {
   try {
     std::rethrow_exception(error);
-  } catch (const calc::EOutOfMemory&) {
-    writeOutOfMemory();
+  } catch (const calc::EOutOfMemory& e) {
+    // Quotes no input, and there may be no memory for an escaped copy.
+    writeError(e.message());
+    writeError(".\n");
   } catch (const calc::Exception& e) {
     writeErrorLine(e.message(), ".\n");
   } catch (const std::bad_alloc&) {
@@ -144,8 +148,6 @@ int main(int argc, char** argv) {
   try {
     return runCommandLine(argc, argv);
   } catch (...) {
-    // What was computed before the failure is kept.
-    std::cout.flush();
     return reportFailure(std::current_exception());
   }
 }
