@@ -1,6 +1,5 @@
 #include "calc/locale.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,11 +8,12 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/numeric_locale.h"
 
 extern char** environ;
 
@@ -65,39 +65,12 @@ class LocaleEnvironment : public ::testing::Test {
     return std::nullopt;
   }
 
-  // Compiles a locale of our own whose LC_NUMERIC decimal point is `symbol` (such as "<U0009>"),
-  // named "point.UTF-8" in the directory returned. Empty when localedef is missing.
+  // A locale "point.UTF-8" whose decimal point is `symbol`, in the directory returned.
   static std::optional<std::filesystem::path> compileDecimalPoint(const std::string& symbol) {
     char pattern[] = "/tmp/factors-locale-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return std::nullopt;
     const std::filesystem::path dir(pattern);
-    const std::string source = (dir / "point.src").string();
-    std::ofstream(source) << "LC_NUMERIC\ndecimal_point \"" << symbol
-                          << "\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n";
-    const std::string out = (dir / "point.UTF-8").string();
-    // -c: the other categories are left undefined on purpose; only LC_NUMERIC is read.
-    char arg0[] = "localedef", argC[] = "-c", argI[] = "-i", argF[] = "-f", charmap[] = "UTF-8";
-    char* argv[] = {arg0,
-                    argC,
-                    argI,
-                    const_cast<char*>(source.c_str()),
-                    argF,
-                    charmap,
-                    const_cast<char*>(out.c_str()),
-                    nullptr};
-    // Its warnings about the categories left out are expected; they are kept out of the log.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&quiet, 1, 2);
-    pid_t pid;
-    int status = 0;
-    const bool spawned = posix_spawnp(&pid, "localedef", &quiet, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned) {
-      waitpid(pid, &status, 0);
-      if (std::filesystem::exists(std::filesystem::path(out) / "LC_NUMERIC")) return dir;
-    }
+    if (test_support::compileDecimalPointLocale(dir, symbol)) return dir;
     std::filesystem::remove_all(dir);
     return std::nullopt;
   }

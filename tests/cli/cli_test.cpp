@@ -1,5 +1,4 @@
 // factors-cli end to end: the real binary, its standard streams and its exit status.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "run_cli.h"
+#include "tests/support/numeric_locale.h"
 
 namespace cli_test {
 namespace {
@@ -538,32 +538,10 @@ class BreakingSeparator : public ::testing::TestWithParam<const char*> {
     char pattern[] = "/tmp/factors-cli-locale-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    const std::string source = dir_ + "/point.src";
-    std::ofstream(source) << "LC_NUMERIC\ndecimal_point \"" << GetParam()
-                          << "\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n";
-    const std::string out = dir_ + "/point.UTF-8";
-    char arg0[] = "localedef", argC[] = "-c", argI[] = "-i", argF[] = "-f", charmap[] = "UTF-8";
-    char* argv[] = {arg0,
-                    argC,
-                    argI,
-                    const_cast<char*>(source.c_str()),
-                    argF,
-                    charmap,
-                    const_cast<char*>(out.c_str()),
-                    nullptr};
-    // Its warnings about the categories left out are expected; they are kept out of the log.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&quiet, 1, 2);
-    pid_t pid;
-    if (posix_spawnp(&pid, "localedef", &quiet, nullptr, argv, environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&quiet);
     std::ofstream(dir_ + "/leaks.supp") << "leak:__argz_add_sep\n";
-    if (!std::filesystem::exists(out + "/LC_NUMERIC")) GTEST_SKIP() << "localedef is missing";
+    if (!test_support::compileDecimalPointLocale(dir_, GetParam())) {
+      GTEST_SKIP() << "localedef is missing";
+    }
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
