@@ -107,8 +107,8 @@ class Capture {
         if (n > 0) {
           text_.append(buffer, static_cast<std::size_t>(n));
         } else if (n == 0 || errno != EINTR) {
-          return;  // the end of a pipe; EIO once every descriptor of a terminal's other side is
-                   // shut
+          // The end of a pipe; for a terminal, EIO once the child's side is shut.
+          return;
         }
       }
     });
