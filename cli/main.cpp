@@ -94,7 +94,12 @@ int run(const cli::Command& cmd, const std::string& separator) {
       return finish(0);
     case cli::Command::Kind::kSingle: {
       const calc::Recalculation r = calc::recalculate(cmd.nText, cmd.rateText, separator);
-      for (const std::string& hint : r.hints) std::cout << hint << '\n';
+      // A tooltip repeats the rate text as typed, and the real parse never looks past its 63rd
+      // character, so the rest can hold anything.
+      const bool terminal = isatty(STDOUT_FILENO) != 0;
+      for (const std::string& hint : r.hints) {
+        std::cout << (terminal ? cli::escapeControls(hint) : hint) << '\n';
+      }
       return finish(0);
     }
     case cli::Command::Kind::kBatch: {

@@ -468,6 +468,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "factors-cli: unknown option --\x1B]0;x\a\n" + golden("usage.txt")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The rate text that a tooltip repeats is read only up to its 63rd character; what follows can
+// be anything and is quoted like a message.
+TEST(Terminal, EscapesTheTooltipsOfTheSingleForm) {
+  const std::string rate = "10" + std::string(70, ' ') + "\x1B]0;x\a";
+  const std::string shown = "10" + std::string(70, ' ') + "\\033]0;x\\a";
+  const RunResult terminal = runCli({"10", rate}, {.outSink = Sink::kTerminal});
+  EXPECT_EQ(terminal.status, kOk);
+  EXPECT_EQ(lineOf(terminal.out, 0), "(F/P," + shown + "%,10) = 2.59374");
+  const RunResult pipe = runCli({"10", rate}, {.outSink = Sink::kPipe});
+  EXPECT_EQ(pipe.status, kOk);
+  EXPECT_EQ(lineOf(pipe.out, 0), "(F/P," + rate + "%,10) = 2.59374");
+}
+
 // A co-process writes one line and reads its answer before it writes the next: every answer must
 // arrive while the input is still open.
 struct CoProcessCase {
