@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--batch", "--solve", "F/P", "2"},
                   kUsage,
                   "",
-                  "--batch takes no other option or argument"},
+                  "--batch takes no other option or argument than --line-buffered"},
         SolveCase{"Twice",
                   {"--solve", "F/P", "2", "--solve", "P/F", "2", "--rate", "10"},
                   kUsage,
