@@ -115,10 +115,12 @@ int run(const cli::Command& cmd, const std::string& separator) {
       cli::writeTable(std::cout, cmd.rateText, cmd.periods, cmd.style, separator);
       return finish(0);
     case cli::Command::Kind::kSolveRate:
-      cli::writeRate(std::cout, cmd.factor, cmd.valueText, cmd.nText, separator);
+      cli::writeRate(std::cout, cmd.factor, cmd.valueText, cmd.nText, separator,
+                     isatty(STDOUT_FILENO) != 0);
       return finish(0);
     case cli::Command::Kind::kSolvePeriods:
-      cli::writePeriods(std::cout, cmd.factor, cmd.valueText, cmd.rateText, separator);
+      cli::writePeriods(std::cout, cmd.factor, cmd.valueText, cmd.rateText, separator,
+                        isatty(STDOUT_FILENO) != 0);
       return finish(0);
   }
   return kStatusUsage;

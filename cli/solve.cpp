@@ -7,6 +7,7 @@
 #include "calc/parse.h"
 #include "calc/recalc.h"
 #include "calc/solve.h"
+#include "cli/escape.h"
 
 namespace cli {
 namespace {
@@ -18,6 +19,13 @@ std::string nameOf(calc::Factor f) {
 std::string displayText(calc::Real48 value, std::string_view separator) {
   return calc::formatFixed(calc::load(value), calc::kDisplayPrecision, calc::kDisplayDigits,
                            separator);
+}
+
+// The tooltip of f for the two input texts and a value, as one output line.
+std::string hintLine(calc::Factor f, std::string_view nText, std::string_view rateText,
+                     calc::Real48 value, std::string_view separator, bool escape) {
+  const std::string hint = calc::hintText(f, nText, rateText, displayText(value, separator));
+  return (escape ? escapeControls(hint) : hint) + '\n';
 }
 
 // The message of a computation's error, for a no-solution message that names it.
@@ -32,7 +40,7 @@ std::string messageOf(const std::exception_ptr& failure) {
 }  // namespace
 
 void writeRate(std::ostream& out, calc::Factor f, std::string_view valueText,
-               std::string_view nText, std::string_view decimalSeparator) {
+               std::string_view nText, std::string_view decimalSeparator, bool forTerminal) {
   // N before VALUE, as the window reads N before the rate.
   const std::int16_t n = calc::periodsFromText(nText);
   const calc::Extended value = calc::parseReal(valueText, decimalSeparator);
@@ -52,13 +60,12 @@ void writeRate(std::ostream& out, calc::Factor f, std::string_view valueText,
                        messageOf(s.failure));
   }
   const std::string rateText = calc::shortestRateText(s.rate, decimalSeparator);
-  out << rateText << '\n'
-      << calc::hintText(f, nText, rateText, displayText(s.value, decimalSeparator)) << '\n';
+  out << rateText << '\n' << hintLine(f, nText, rateText, s.value, decimalSeparator, forTerminal);
   if (!s.unique) out << "not unique\n";
 }
 
 void writePeriods(std::ostream& out, calc::Factor f, std::string_view valueText,
-                  std::string_view rateText, std::string_view decimalSeparator) {
+                  std::string_view rateText, std::string_view decimalSeparator, bool forTerminal) {
   const calc::Real48 rate = calc::rateFromText(rateText, decimalSeparator);
   const calc::Extended value = calc::parseReal(valueText, decimalSeparator);
   const calc::PeriodSolution s = calc::solvePeriods(f, rate, value);
@@ -80,12 +87,10 @@ void writePeriods(std::ostream& out, calc::Factor f, std::string_view valueText,
   }
   out << s.n << '\n';
   if (s.previousN != 0) {
-    out << calc::hintText(f, std::to_string(s.previousN), rateText,
-                          displayText(s.previousValue, decimalSeparator))
-        << '\n';
+    out << hintLine(f, std::to_string(s.previousN), rateText, s.previousValue, decimalSeparator,
+                    forTerminal);
   }
-  out << calc::hintText(f, std::to_string(s.n), rateText, displayText(s.value, decimalSeparator))
-      << '\n';
+  out << hintLine(f, std::to_string(s.n), rateText, s.value, decimalSeparator, forTerminal);
 }
 
 }  // namespace cli

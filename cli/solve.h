@@ -27,14 +27,15 @@ class NoSolution : public calc::Exception {
 
 // The rate at which f at the N of nText comes nearest the value of valueText: its shortest rate
 // text, then the tooltip text at that rate, then "not unique" when other rates come as near.
-// Raises the parses' errors, or NoSolution.
+// Raises the parses' errors, or NoSolution. The tooltips repeat an input text as typed; with
+// forTerminal their control characters are written as escapes.
 void writeRate(std::ostream& out, calc::Factor f, std::string_view valueText,
-               std::string_view nText, std::string_view decimalSeparator);
+               std::string_view nText, std::string_view decimalSeparator, bool forTerminal);
 
 // The smallest N at which f at the rate of rateText reaches the value of valueText: N, then the
 // tooltip texts of the N before it (when there is one with results) and of N. Raises the parses'
 // errors, or NoSolution.
 void writePeriods(std::ostream& out, calc::Factor f, std::string_view valueText,
-                  std::string_view rateText, std::string_view decimalSeparator);
+                  std::string_view rateText, std::string_view decimalSeparator, bool forTerminal);
 
 }  // namespace cli

@@ -193,6 +193,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "--solve given twice"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The tooltips and the messages repeat input texts as typed: beyond the 63 characters the parse
+// reads, they can hold anything, and a terminal is shown escapes.
+TEST(SolveTerminal, EscapesTheTooltipsAndTheMessages) {
+  const std::string tail = std::string(70, ' ') + "\x1B]0;x\a";
+  const std::string shown = std::string(70, ' ') + "\\033]0;x\\a";
+  const std::vector<std::string> periods = {"--solve", "F/P", "2", "--rate", "10" + tail};
+  RunResult r = runCli(periods, {.outSink = Sink::kTerminal});
+  EXPECT_EQ(r.status, kOk);
+  EXPECT_EQ(r.out, "8\n(F/P,10" + shown + "%,7) = 1.94872\n(F/P,10" + shown + "%,8) = 2.14359\n");
+  r = runCli(periods, {.outSink = Sink::kPipe});
+  EXPECT_EQ(r.out, "8\n(F/P,10" + tail + "%,7) = 1.94872\n(F/P,10" + tail + "%,8) = 2.14359\n");
+
+  r = runCli({"--solve", "F/P", "-1" + tail, "--periods", "10"}, {.errSink = Sink::kTerminal});
+  EXPECT_EQ(r.status, kFailed);
+  EXPECT_EQ(r.err, "No rate gives F/P = -1" + shown + " at N = 10.\n");
+}
+
 TEST(SolveHelp, ShowsBothFormsWithTheirExamplesOutput) {
   const RunResult r = runCli({"--help"});
   EXPECT_EQ(r.status, kOk);
