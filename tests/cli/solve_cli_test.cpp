@@ -1,5 +1,6 @@
 // factors-cli --solve end to end: the answers, the no-solution messages and the bad command lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -208,6 +209,18 @@ TEST(SolveTerminal, EscapesTheTooltipsAndTheMessages) {
   r = runCli({"--solve", "F/P", "-1" + tail, "--periods", "10"}, {.errSink = Sink::kTerminal});
   EXPECT_EQ(r.status, kFailed);
   EXPECT_EQ(r.err, "No rate gives F/P = -1" + shown + " at N = 10.\n");
+}
+
+// An answer that cannot be written is a failure: /dev/full refuses every write.
+TEST(SolveOutput, ThatCannotBeWrittenFailsWithStatusOne) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--solve", "P/A", "6", "--periods", "10"},
+        std::vector<std::string>{"--solve", "F/P", "2", "--rate", "10"}}) {
+    const RunResult r = runCli(args, {.outputPath = "/dev/full"});
+    EXPECT_EQ(r.status, kFailed) << args[1];
+    EXPECT_EQ(r.err, "factors-cli: cannot write the output\n") << args[1];
+  }
 }
 
 TEST(SolveHelp, ShowsBothFormsWithTheirExamplesOutput) {
