@@ -6,7 +6,7 @@
 //   shortestRateText(store(10.5), ".")  -> "10.5"
 //
 // Every factor value is the one computeFactors gives, so an answer can be checked in the window.
-// The searches always end: the rate search bisects the six-byte rates, about fifty factor
+// The searches always end: the rate search bisects the six-byte rates, in fifty to ninety factor
 // computations; the period search walks N upward once on the compounding loop.
 #pragma once
 
@@ -33,19 +33,23 @@ struct RateSolution {
   SolveOutcome outcome = SolveOutcome::kNotReached;
   Real48 rate;         // kFound: the rate in percent, never zero
   Real48 value;        // kFound: the factor at that rate
-  bool unique = true;  // kFound: false when other rates come as near the value, as far as seen
+  bool unique = true;  // kFound: false when the rounding, not the factor, settles the answer
   std::exception_ptr failure;  // kFailsEverywhere: the computation's error
 };
 
 // The rate, among the six-byte rates above -100 at which the computation for n periods gives
-// results, whose factor f is nearest `value` (ties to the smaller rate). The rates split at zero:
-// on either side each factor moves one way with the rate, towards its limit at rate 0, so the side
-// is chosen by that limit and one bisection on the stored rate, with a failing computation counted
-// as beyond the side's outer end, finds the value. kNotReached when the value lies beyond all the
-// factor takes on that side, kOnlyAtZero when it is the limit itself. The answer is not unique
-// when f does not depend on the rate at n, or when the rates one part in a million below and
-// above the answer do not give values on either side of `value`: then the rounding of six-byte
-// values decides the answer, not the factor.
+// results, whose factor f comes nearest `value` (ties to the smaller rate). The rates split at
+// zero: on either side each factor moves one way with the rate, towards its limit at rate 0, so
+// the side is chosen by that limit and one bisection on the stored rate, with a failing
+// computation counted as beyond the side's outer end, finds the value. Because R = 1 + I/100 and
+// i = I/100 are rounded apart, the factor is a fine saw rather than a curve: the answer is the
+// nearest value of the bisection's last two rates, of the rates with their growth factors next to
+// them, and of every rate it tried. kNotReached when the value lies beyond all that the factor
+// takes on that side, kOnlyAtZero when it is the limit itself.
+//
+// The answer is unique when it is the factor's and not the rounding's to six digits: f depends on
+// the rate at n, and the rates one part in a million below and above the answer have growth
+// factors of their own and values beyond `value` by more than the saw's jump.
 RateSolution solveRate(Factor f, std::int16_t n, Extended value);
 
 struct PeriodSolution {
