@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch root, validates the desktop entry and the AppStream metadata,
-# builds the Debian package, and starts the installed programs: the CLI answers, and the window
-# opens on a virtual display and closes, through the window manager's close, with exit code 0.
+# builds the Debian package and checks it with lintian (no error, no warning, no hardening tag)
+# and its binaries with hardening-check, and starts the installed programs: the CLI answers, and
+# the window opens on a virtual display and closes, through the window manager's close, with exit
+# code 0.
 # With FACTORS_CHECK_APT_INSTALL=1, as root, it also installs the package with apt, starts the
 # programs from there and removes the package again (CI does this on its fresh machine).
 #
@@ -34,6 +36,24 @@ echo "$(basename "$deb"): Depends: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -c "$deb" > "$work/contents"
 grep -q ' ./usr/bin/factors$' "$work/contents"
 grep -q ' ./usr/bin/factors-cli$' "$work/contents"
+
+echo "== lintian"
+status=0
+lintian --display-info --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 || status=$?
+grep -v '^running with root privileges' "$work/lintian.log" || true
+# The hardening tags are notes, below what --fail-on counts; each of them is a fault here.
+if [ "$status" -ne 0 ] || grep -q ' hardening-' "$work/lintian.log"; then
+  echo "lintian found errors, warnings or hardening tags (exit status $status)" >&2
+  exit 1
+fi
+
+echo "== hardening-check"
+dpkg-deb -x "$deb" "$work/unpacked"
+# Fortify is left to lintian, which knows which unchecked calls mean nothing: factors-cli calls
+# only memcpy and memmove with sizes unknown when compiling, which hardening-check counts against
+# it. Control-flow protection is not among Debian's flags.
+hardening-check --nofortify --nocfprotection "$work"/unpacked/usr/bin/factors \
+  "$work"/unpacked/usr/bin/factors-cli
 
 # Both programs from bindir answer: the CLI with the first tooltip text of N = 10 at 10 %, the
 # window by opening and closing with exit code 0.
