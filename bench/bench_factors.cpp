@@ -1,6 +1,6 @@
 // The factor computation at the longest loop (N = 32767) beside a bare loop of the same extended
 // multiplications and divisions without any store; the ratio shows what the six-byte stores and
-// loads cost. Goal: at most 4.
+// loads cost. Goal: at most 2.5.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
                       benchmark::DoNotOptimize(v);
                     }));
   }
-  std::printf("factor computation N=32767: %.1f us, bare loop: %.1f us, ratio %.2f (goal <= 4)\n",
+  std::printf("factor computation N=32767: %.1f us, bare loop: %.1f us, ratio %.2f (goal <= 2.5)\n",
               factors * 1e6, bare * 1e6, factors / bare);
   return 0;
 }
