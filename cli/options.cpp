@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: factors-cli N RATE\n"
-    "       factors-cli --batch\n"
+    "       factors-cli --batch [--line-buffered]\n"
     "       factors-cli --table --rate RATE --periods FROM..TO [--csv]\n"
     "       factors-cli --help | --version\n";
 
@@ -25,12 +25,14 @@ constexpr std::string_view kHelp =
     "      An empty N is 1; an empty RATE, \".\" or a zero rate is 1 %. On an error prints the\n"
     "      message to standard error and exits with status 1.\n"
     "\n"
-    "  factors-cli --batch\n"
+    "  factors-cli --batch [--line-buffered]\n"
     "      Reads lines N<TAB>RATE from standard input (a line without a tab is an N with an\n"
     "      empty RATE; a CR before the line end is dropped) and writes one line for each:\n"
     "      \"ok\" and the nine values, or \"error\", the error kind and its message, all\n"
     "      tab-separated; a tab or CR inside a message is written as a space. A failing line\n"
-    "      does not stop the run.\n"
+    "      does not stop the run; input that cannot be read ends it with status 1, after the\n"
+    "      lines computed so far. Each line is written at once when standard output is a\n"
+    "      terminal, or with --line-buffered (for a program that waits for each answer).\n"
     "\n"
     "  factors-cli --table --rate RATE --periods FROM..TO [--csv]\n"
     "      Prints one row per N from FROM to TO with the nine values under the factor names,\n"
@@ -42,8 +44,12 @@ constexpr std::string_view kHelp =
     "Every N and RATE text counts as the calculator's input field would: only its first 255\n"
     "characters are read. The decimal separator is that of the LC_NUMERIC locale. Arguments\n"
     "that begin with \"--\" are options; put \"--\" before an N that begins with \"--\".\n"
+    "On a terminal, control characters of an input quoted in a message or a tooltip are\n"
+    "written as backslash escapes, such as \\033 for ESC; into a pipe or a file they stay as\n"
+    "they are.\n"
     "\n"
-    "Exit status: 0 on success, 1 when the computation fails, 2 on a bad command line.\n"
+    "Exit status: 0 on success, 1 when the computation, the input or the output fails, 2 on a\n"
+    "bad command line.\n"
     "\n"
     "Options:\n"
     "  --help       print this text\n"
@@ -82,16 +88,20 @@ std::string_view helpText() { return kHelp; }
 
 Command parseCommandLine(std::span<const std::string_view> args) {
   Command cmd;
-  bool help = false, version = false, batch = false, table = false, csv = false;
+  bool help = false, version = false, batch = false, table = false, csv = false,
+       lineBuffered = false;
   std::optional<std::string> rate;
   std::optional<PeriodRange> periods;
   std::vector<std::string_view> inputs;
 
-  // The value of an option given as "--name=VALUE" or as "--name VALUE".
+  // The value of an option given as "--name=VALUE" or as "--name VALUE". A next argument that is
+  // an option is no value: "--rate --csv" lacks its rate.
   auto valueOf = [&](std::size_t& k, std::string_view name) -> std::string_view {
     const std::string_view arg = args[k];
     if (arg.size() > name.size() && arg[name.size()] == '=') return arg.substr(name.size() + 1);
-    if (k + 1 >= args.size()) throw UsageError(std::string(name) + " needs a value");
+    if (k + 1 >= args.size() || args[k + 1].starts_with("--")) {
+      throw UsageError(std::string(name) + " needs a value");
+    }
     return args[++k];
   };
   auto isOption = [](std::string_view arg, std::string_view name) {
@@ -116,6 +126,8 @@ Command parseCommandLine(std::span<const std::string_view> args) {
       table = true;
     } else if (arg == "--csv") {
       csv = true;
+    } else if (arg == "--line-buffered") {
+      lineBuffered = true;
     } else if (isOption(arg, "--rate")) {
       if (rate) throw UsageError("--rate given twice");
       rate = std::string(calc::cutToChars(valueOf(k, "--rate"), calc::kMaxShortString));
@@ -137,11 +149,13 @@ Command parseCommandLine(std::span<const std::string_view> args) {
   }
   if (batch) {
     if (table || csv || rate || periods || !inputs.empty()) {
-      throw UsageError("--batch takes no other option or argument");
+      throw UsageError("--batch takes no other option or argument than --line-buffered");
     }
     cmd.kind = Command::Kind::kBatch;
+    cmd.lineBuffered = lineBuffered;
     return cmd;
   }
+  if (lineBuffered) throw UsageError("--line-buffered belongs to --batch");
   if (table) {
     if (!inputs.empty()) throw UsageError("--table takes no N or RATE argument");
     if (!rate) throw UsageError("--table needs --rate RATE");

@@ -2,6 +2,7 @@
 //
 //   {"10", "10"}                                          -> kSingle, N text "10", rate text "10"
 //   {"--batch"}                                           -> kBatch
+//   {"--batch", "--line-buffered"}                        -> kBatch, each line flushed
 //   {"--table", "--rate", "10", "--periods", "1..30"}     -> kTable, periods 1 to 30, aligned
 //   {"--periods=1..30", "--table", "--rate=10", "--csv"}  -> the same as CSV
 //   {"--frobnicate"}                                      -> throws UsageError
@@ -23,6 +24,7 @@ struct Command {
   std::string rateText;  // kSingle and kTable
   PeriodRange periods{1, 1};
   TableStyle style = TableStyle::kAligned;
+  bool lineBuffered = false;  // kBatch
 };
 
 // A command line that names no valid form; what() says what is wrong with it.
@@ -32,7 +34,8 @@ class UsageError : public std::runtime_error {
 };
 
 // The command from the arguments after the program name. Arguments that begin with "--" are
-// options ("--" itself ends them); every other argument, "-5" included, is an input text. Input
+// options ("--" itself ends them), so an option value that begins with "--" is a missing value;
+// every other argument, "-5" included, is an input text. Input
 // texts are cut to 255 characters, as a read of a control would cut them.
 Command parseCommandLine(std::span<const std::string_view> args);
 

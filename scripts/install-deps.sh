@@ -37,7 +37,8 @@ done
 
 echo "install-deps: installing ${missing[*]}" >&2
 sudo=()
-if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+# sudo drops the caller's environment; a variable given on its command line reaches apt-get.
+if [ "$(id -u)" -ne 0 ]; then sudo=(sudo DEBIAN_FRONTEND=noninteractive); fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update
 "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

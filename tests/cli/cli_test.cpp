@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run_cli.h"
+#include "tests/support/numeric_locale.h"
 
 namespace cli_test {
 namespace {
@@ -249,8 +250,23 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"RangeBelowSixteenBits", {"--table", "--rate", "10", "--periods", "-32769..0"}},
         UsageCase{"RangeWithoutDots", {"--table", "--rate", "10", "--periods", "1-5"}},
         UsageCase{"RangeNotDecimal", {"--table", "--rate", "10", "--periods", "$1..5"}},
-        UsageCase{"CsvWithoutTable", {"--csv", "10", "10"}}),
+        UsageCase{"CsvWithoutTable", {"--csv", "10", "10"}},
+        // An option's value that begins with "--" is the next option, so the value is missing.
+        UsageCase{"RateTakesNoOption", {"--table", "--rate", "--csv", "--periods", "1..2"}},
+        UsageCase{"PeriodsTakeNoOption", {"--table", "--periods", "--rate", "10"}},
+        UsageCase{"RateTakesNoDoubleDash", {"--table", "--rate", "--", "--periods", "1..2"}},
+        UsageCase{"LineBufferedWithoutBatch", {"--line-buffered", "10", "10"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Usage, AnOptionAsAValueIsAMissingValue) {
+  const RunResult r = runCli({"--table", "--rate", "--csv", "--periods", "1..2"});
+  EXPECT_EQ(r.status, kUsage);
+  EXPECT_EQ(lineOf(r.err, 0), "factors-cli: --rate needs a value");
+  // Given with "=", the value is the text after it, and a rate "--5" is a bad rate.
+  const RunResult joined = runCli({"--table", "--rate=--5", "--periods", "1..2"});
+  EXPECT_EQ(joined.status, kFailed);
+  EXPECT_EQ(joined.err, "'--5' is not a valid floating point value.\n");
+}
 
 TEST(Help, ListsEveryFormAndTheRangeBound) {
   const RunResult r = runCli({"--help"});
@@ -336,6 +352,236 @@ TEST_F(CommaLocale, CsvQuotesTheValues) {
             "1,\"1,10000\",\"0,90909\",\"1,10000\",\"0,90909\",\"1,00000\",\"1,00000\",\"0,00000\","
             "\"0,00000\",\"0,00000\"\n");
 }
+
+// Input that cannot be read ends the batch with one line on standard error and status 1, after
+// every line computed so far.
+struct ReadFailureCase {
+  const char* name;
+  Input input;
+  std::string out;
+  std::string err;
+
+  friend void PrintTo(const ReadFailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReadFailure : public ::testing::TestWithParam<ReadFailureCase> {};
+
+TEST_P(ReadFailure, EndsWithAMessageAndKeepsTheLinesComputed) {
+  const auto& c = GetParam();
+  const RunResult r = runCli({"--batch"}, {.input = "10\t10\n0\t10\n", .inputKind = c.input});
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, kFailed);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, ReadFailure,
+    ::testing::Values(ReadFailureCase{"InputClosed", Input::kClosed, "",
+                                      "factors-cli: cannot read the input: Bad file descriptor\n"},
+                      ReadFailureCase{"InputADirectory", Input::kDirectory, "",
+                                      "factors-cli: cannot read the input: Is a directory\n"},
+                      ReadFailureCase{"InputWriteOnly", Input::kWriteOnly, "",
+                                      "factors-cli: cannot read the input: Bad file descriptor\n"},
+                      ReadFailureCase{"TerminalHangsUp", Input::kTerminalHangUp,
+                                      kTenTen + kZeroDivide,
+                                      "factors-cli: cannot read the input: Input/output error\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Control characters of a quoted input are escaped on a terminal and kept as they are elsewhere.
+// The input holds ESC, BEL, DEL, U+009B (a C1 control), a lone byte 0x9B and U+00E9.
+const std::string kHostile = "1\x1B]0;x\a\x7F\xC2\x9B\x9B\xC3\xA9";
+const std::string kHostileEscaped = "1\\033]0;x\\a\\177\\302\\233\\233\xC3\xA9";
+
+struct TerminalCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  bool onStdout;  // the stream under test: standard output, or else standard error
+  Sink sink;
+  std::string expected;  // that stream's whole text
+
+  friend void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Terminal : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(Terminal, EscapesControlCharactersOnlyThere) {
+  const auto& c = GetParam();
+  RunOptions options;
+  options.input = c.input;
+  (c.onStdout ? options.outSink : options.errSink) = c.sink;
+  const RunResult r = runCli(c.args, options);
+  EXPECT_EQ(c.onStdout ? r.out : r.err, c.expected);
+}
+
+const std::string kBatchHostile = "10\t10\n" + kHostile + "\t10\n\t\x1B[2J\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, Terminal,
+    ::testing::Values(
+        TerminalCase{"SingleOnATerminal",
+                     {kHostile, "10"},
+                     "",
+                     false,
+                     Sink::kTerminal,
+                     "'" + kHostileEscaped + "' is not a valid integer value.\n"},
+        TerminalCase{"SingleIntoAPipe",
+                     {kHostile, "10"},
+                     "",
+                     false,
+                     Sink::kPipe,
+                     "'" + kHostile + "' is not a valid integer value.\n"},
+        TerminalCase{"SingleIntoAFile",
+                     {kHostile, "10"},
+                     "",
+                     false,
+                     Sink::kFile,
+                     "'" + kHostile + "' is not a valid integer value.\n"},
+        TerminalCase{"BatchOnATerminal",
+                     {"--batch"},
+                     kBatchHostile,
+                     true,
+                     Sink::kTerminal,
+                     kTenTen + "error\tEConvertError\t'" + kHostileEscaped +
+                         "' is not a valid integer value\n" +
+                         "error\tEConvertError\t'\\033[2J' is not a valid floating point value\n"},
+        TerminalCase{"BatchIntoAPipe",
+                     {"--batch"},
+                     kBatchHostile,
+                     true,
+                     Sink::kPipe,
+                     kTenTen + "error\tEConvertError\t'" + kHostile +
+                         "' is not a valid integer value\n" +
+                         "error\tEConvertError\t'\x1B[2J' is not a valid floating point value\n"},
+        TerminalCase{"UsageOnATerminal",
+                     {"--\x1B]0;x\a"},
+                     "",
+                     false,
+                     Sink::kTerminal,
+                     "factors-cli: unknown option --\\033]0;x\\a\n" + golden("usage.txt")},
+        TerminalCase{"UsageIntoAPipe",
+                     {"--\x1B]0;x\a"},
+                     "",
+                     false,
+                     Sink::kPipe,
+                     "factors-cli: unknown option --\x1B]0;x\a\n" + golden("usage.txt")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The rate text that a tooltip repeats is read only up to its 63rd character; what follows can
+// be anything and is quoted like a message.
+TEST(Terminal, EscapesTheTooltipsOfTheSingleForm) {
+  const std::string rate = "10" + std::string(70, ' ') + "\x1B]0;x\a";
+  const std::string shown = "10" + std::string(70, ' ') + "\\033]0;x\\a";
+  const RunResult terminal = runCli({"10", rate}, {.outSink = Sink::kTerminal});
+  EXPECT_EQ(terminal.status, kOk);
+  EXPECT_EQ(lineOf(terminal.out, 0), "(F/P," + shown + "%,10) = 2.59374");
+  const RunResult pipe = runCli({"10", rate}, {.outSink = Sink::kPipe});
+  EXPECT_EQ(pipe.status, kOk);
+  EXPECT_EQ(lineOf(pipe.out, 0), "(F/P," + rate + "%,10) = 2.59374");
+}
+
+// A co-process writes one line and reads its answer before it writes the next: every answer must
+// arrive while the input is still open.
+struct CoProcessCase {
+  const char* name;
+  std::vector<std::string> args;
+  Sink out;
+
+  friend void PrintTo(const CoProcessCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LineByLine : public ::testing::TestWithParam<CoProcessCase> {};
+
+TEST_P(LineByLine, EachAnswerArrivesBeforeTheNextLine) {
+  const auto& c = GetParam();
+  CoProcess child(c.args, c.out);
+  EXPECT_EQ(child.exchange("10\t10\n") + "\n", kTenTen);
+  EXPECT_EQ(child.exchange("0\t10\n") + "\n", kZeroDivide);
+  EXPECT_EQ(child.exchange("10\t10\n") + "\n", kTenTen);
+  EXPECT_EQ(child.finish(), kOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, LineByLine,
+    ::testing::Values(CoProcessCase{"OnATerminal", {"--batch"}, Sink::kTerminal},
+                      CoProcessCase{
+                          "LineBufferedIntoAPipe", {"--batch", "--line-buffered"}, Sink::kPipe}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Under a limit of the address space that only just lets the program start, it either runs or
+// says "Out of memory." with status 1; it never dies of a signal. A sweep over the limits around
+// the point where the loader itself fails finds that point whatever the build's size.
+TEST(OutOfMemory, EveryAddressSpaceLimitEndsWithAnAnswerOrTheMessage) {
+#ifdef FACTORS_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve far more address space than is swept here";
+#else
+  const std::string single = golden("single_10_10.txt");
+  std::size_t outOfMemory = 0, answered = 0;
+  for (std::size_t kib = 4096; kib <= 10240; kib += 16) {
+    for (const bool batch : {false, true}) {
+      RunOptions options;
+      options.input = "10\t10\n";
+      options.addressSpaceLimitBytes = kib << 10;
+      const RunResult r = batch ? runCli({"--batch"}, options) : runCli({"10", "10"}, options);
+      const std::string where = std::to_string(kib) + " KiB, " + (batch ? "--batch" : "10 10");
+      ASSERT_EQ(r.signal, 0) << where << ": " << r.err;
+      if (r.status == 127) continue;  // the loader could not map the program
+      if (r.status == kFailed) {
+        EXPECT_EQ(r.err, "Out of memory.\n") << where;
+        EXPECT_EQ(r.out, "") << where;
+        ++outOfMemory;
+      } else {
+        ASSERT_EQ(r.status, kOk) << where << ": " << r.err;
+        EXPECT_EQ(r.out, batch ? kTenTen : single) << where;
+        ++answered;
+      }
+    }
+  }
+  EXPECT_GT(outOfMemory, 0u) << "no limit in the sweep reached the program's own start-up";
+  EXPECT_GT(answered, 0u) << "no limit in the sweep let the program run";
+#endif
+}
+
+// factors-cli under locales whose decimal point would break a batch line: each is compiled from
+// a source of the test's own that defines only LC_NUMERIC.
+class BreakingSeparator : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/factors-cli-locale-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ + "/leaks.supp") << "leak:__argz_add_sep\n";
+    if (!test_support::compileDecimalPointLocale(dir_, GetParam())) {
+      GTEST_SKIP() << "localedef is missing";
+    }
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
+    RunOptions options;
+    options.input = input;
+    options.environment = {"LOCPATH=" + dir_, "LC_ALL=point.UTF-8",
+                           "LSAN_OPTIONS=suppressions=" + dir_ + "/leaks.supp"};
+    return runCli(args, options);
+  }
+
+  std::string dir_;
+};
+
+TEST_P(BreakingSeparator, FallsBackToThePoint) {
+  const RunResult batch = run({"--batch"}, "10\t10.5\n");
+  EXPECT_EQ(batch.status, kOk) << batch.err;
+  EXPECT_EQ(batch.out,
+            "ok\t2.71408\t0.36845\t0.16626\t6.01477\t0.06126\t16.32460\t22.19320\t3.68978\t"
+            "60.23410\n");
+  const RunResult single = run({"10", "10"});
+  EXPECT_EQ(single.status, kOk) << single.err;
+  EXPECT_EQ(lineOf(single.out, 0), "(F/P,10%,10) = 2.59374");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, BreakingSeparator,
+                         ::testing::Values("<U0009>", "<U000A>", "<U000D>", "<U0085>"));
 
 }  // namespace
 }  // namespace cli_test
