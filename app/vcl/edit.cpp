@@ -129,8 +129,9 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
     cutSelection();
   } else {
     const QString typed = event->text();
-    const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
-                                              Qt::MetaModifier)) == Qt::NoModifier;
+    const bool plain =
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
+        Qt::NoModifier;
     const bool removes = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
     const bool types = plain && !typed.isEmpty() && typed.at(0).isPrint();
     if (!(removes && longEdit({})) && !(types && longEdit(typed))) {
@@ -189,7 +190,11 @@ void TEdit::SetHint(const QString& hint) {
 }
 
 void TEdit::SetText(const QString& text) {
-  if (text != this->text()) setText(text);
+  if (text == this->text()) return;
+  setText(text);
+  // The toolkit leaves the caret at the end, which scrolls a long text to its end; a value reads
+  // from its first digit.
+  setCursorPosition(0);
 }
 
 void TEdit::userChanged() {

@@ -33,7 +33,8 @@ class TEdit : public QLineEdit {
 
   // The field's text, cut after its 255th character.
   QString Text() const;
-  // Replaces the text only when it differs, so an unchanged field keeps its selection and caret.
+  // Replaces the text only when it differs, so an unchanged field keeps its selection and caret;
+  // a new text is shown from its first character, the caret before it and nothing selected.
   // Never raises OnChange.
   void SetText(const QString& text);
 

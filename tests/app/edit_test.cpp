@@ -134,9 +134,11 @@ TEST_F(EditTest, SetTextWithTheSameTextKeepsTheSelection) {
   result_->SetText(QStringLiteral(" 2.594"));
   EXPECT_EQ(result_->selectedText(), QStringLiteral("2.5"));
 
+  // A new text: the caret before its first character, as after every write of the program's.
   result_->SetText(QStringLiteral("2.59374"));
   EXPECT_EQ(result_->text(), QStringLiteral("2.59374"));
   EXPECT_FALSE(result_->hasSelectedText());
+  EXPECT_EQ(result_->cursorPosition(), 0);
 }
 
 TEST(CutToChars, CountsCodePointsAndNeverSplitsAPair) {
@@ -407,7 +409,8 @@ TEST_F(EditTest, ContextMenuUndoIsTheFieldsOwn) {
   QCoreApplication::processEvents();
   seen_.clear();
 
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), input_->mapToGlobal(QPoint(5, 5)));
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                          input_->mapToGlobal(QPoint(5, 5)));
   QCoreApplication::sendEvent(input_, &event);
   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(menu, nullptr);
