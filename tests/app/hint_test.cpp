@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,11 +20,11 @@
 
 namespace {
 
+using app_test::ManualClock;
+using app_test::ManualTimer;
 using std::chrono::milliseconds;
 using vcl::TEdit;
 using vcl::THintController;
-using app_test::ManualClock;
-using app_test::ManualTimer;
 
 // A window with two result fields side by side, an input without tooltips and a label.
 class HintTest : public ::testing::Test {
@@ -176,6 +178,13 @@ INSTANTIATE_TEST_SUITE_P(
         HidingInput{"mousePress", [](HintTest& t) { QTest::mousePress(t.fp_, Qt::LeftButton); }},
         HidingInput{"rightButtonRelease",
                     [](HintTest& t) { QTest::mouseRelease(t.fp_, Qt::RightButton); }},
+        HidingInput{"wheel",
+                    [](HintTest& t) {
+                      const QPointF at(t.fp_->width() / 2, t.fp_->height() / 2);
+                      QWheelEvent wheel(at, t.fp_->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                      QApplication::sendEvent(t.fp_, &wheel);
+                    }},
         HidingInput{"titleBarPress",
                     [](HintTest& t) {
                       QMouseEvent press(QEvent::NonClientAreaMouseButtonPress, QPointF(5, -5),

@@ -3,9 +3,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -193,6 +196,52 @@ TEST_F(WindowTest, TooltipTextsAfterTenAndTen) {
   EXPECT_EQ(controller_->shownHint()->text(), vcl::THintController::hintText(Form1->Edit6->Hint()));
   QTest::mouseMove(Form1->Label20);
   EXPECT_EQ(controller_->shownHint(), nullptr);
+}
+
+// With the window made small, the wheel over a result field hides its tooltip and scrolls the
+// field away under the resting pointer; no tooltip comes back for a field out of view.
+TEST_F(WindowTest, TheWheelHidesTheTooltipOfAFieldItScrollsAway) {
+  type(Form1->Edit1, "10");
+  Form1->resize(300, 150);
+  QApplication::processEvents();
+  QTest::mouseMove(Form1->Edit5);
+  clock_.advance(vcl::THintController::kHintPause);
+  ASSERT_NE(controller_->shownHint(), nullptr);
+
+  // The field takes no wheel; the toolkit passes it on to the scrolling client area, where a
+  // test's own event has to be sent.
+  QWidget* viewport = Form1->scrollArea()->viewport();
+  const QPoint global = Form1->Edit5->mapToGlobal(Form1->Edit5->rect().center());
+  QWheelEvent wheel(viewport->mapFromGlobal(global), global, QPoint(), QPoint(0, -5 * 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &wheel);
+  EXPECT_EQ(controller_->shownHint(), nullptr);
+  ASSERT_TRUE(Form1->Edit5->visibleRegion().isEmpty()) << "the wheel did not scroll the field away";
+  clock_.advance(std::chrono::milliseconds(5000));
+  EXPECT_EQ(controller_->shownHint(), nullptr);
+}
+
+// Tab through the fields of a narrow window scrolls the one under the resting pointer out of
+// view: the new delay after the keys ends with no tooltip.
+TEST_F(WindowTest, AResultFieldScrolledOutOfViewShowsNoTooltip) {
+  type(Form1->Edit1, "10");
+  Form1->resize(200, 300);
+  QApplication::processEvents();
+  QTest::mouseMove(Form1->Edit3);
+  clock_.advance(vcl::THintController::kHintPause);
+  ASSERT_NE(controller_->shownHint(), nullptr);
+
+  while (!Form1->Edit11->hasFocus()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(Form1->Edit3->visibleRegion().isEmpty()) << "Tab did not scroll the field away";
+  clock_.advance(std::chrono::milliseconds(5000));
+  EXPECT_EQ(controller_->shownHint(), nullptr);
+
+  // Scrolled back into view under the pointer, it shows its tooltip again once the pointer moves.
+  while (!Form1->Edit3->hasFocus()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::mouseMove(Form1->Edit3);
+  clock_.advance(vcl::THintController::kHintPause);
+  ASSERT_NE(controller_->shownHint(), nullptr);
+  EXPECT_EQ(controller_->shownHint()->text(), vcl::THintController::hintText(Form1->Edit3->Hint()));
 }
 
 // Where the caret of `field` is drawn, in the field's coordinates, as the field paints now.
