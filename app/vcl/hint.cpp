@@ -28,7 +28,8 @@ class LoopTimer final : public QObject, public HintTimer {
  public:
   void start(std::chrono::milliseconds delay, std::function<void()> elapsed) override {
     stop();
-    id_ = startTimer(delay, Qt::CoarseTimer);
+    // A coarse timer may fire up to 5 % early; the delay is never shorter than asked.
+    id_ = startTimer(delay, Qt::PreciseTimer);
     if (id_ == 0) throw calc::EOutOfResources(calc::kNotEnoughTimers);
     elapsed_ = std::move(elapsed);
   }
