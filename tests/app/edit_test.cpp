@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QMenu>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -139,6 +140,29 @@ TEST_F(EditTest, SetTextWithTheSameTextKeepsTheSelection) {
   EXPECT_EQ(result_->text(), QStringLiteral("2.59374"));
   EXPECT_FALSE(result_->hasSelectedText());
   EXPECT_EQ(result_->cursorPosition(), 0);
+}
+
+// Every repaint measures a field's whole text again, so a field holding a very long text keeps a
+// steady caret while it has the focus; the caret blinks again once the focus leaves or the text is
+// short again, and the field keeps the whole text.
+TEST_F(EditTest, AVeryLongTextKeepsTheCaretFromBlinking) {
+  QStyleHints* hints = QGuiApplication::styleHints();
+  const int blink = hints->cursorFlashTime();
+  ASSERT_GT(blink, 0);
+  input_->setFocus(Qt::TabFocusReason);
+  QApplication::clipboard()->setText(QString(100000, QLatin1Char('7')));
+  key(input_, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(input_->text().size(), 100000);
+  EXPECT_EQ(hints->cursorFlashTime(), 0);
+
+  result_->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(hints->cursorFlashTime(), blink);
+  input_->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(hints->cursorFlashTime(), 0);
+
+  QTest::keyClicks(input_, "12");  // typed over the selected text
+  EXPECT_EQ(input_->text(), QStringLiteral("12"));
+  EXPECT_EQ(hints->cursorFlashTime(), blink);
 }
 
 TEST(CutToChars, CountsCodePointsAndNeverSplitsAPair) {
