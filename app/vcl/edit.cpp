@@ -28,8 +28,9 @@ const QColor kBtnHighlight(255, 255, 255);
 const QColor kWindowFrame(0, 0, 0);
 
 // Every repaint of the field measures its whole text again (the toolkit shapes the line anew,
-// about 25 ns a character here: 1.1 s at 5 MB), so a blinking caret over a text this long would
-// keep a processor busy for as long as the text stays. Past it the caret does not blink.
+// about a quarter of a microsecond a character here: 16 ms at this length, 11 s at 50 MB), so a
+// blinking caret over a longer text would keep a processor busy for as long as the text stays.
+// Past this length the caret does not blink.
 constexpr qsizetype kSteadyCaretLength = 65536;
 
 }  // namespace

@@ -15,10 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "Unit1.h"
-#include "calc/errors.h"
-#include "calc/extended.h"
-#include "vcl/application.h"
+#include "real_window.h"
 #include "vcl/message_box.h"
 
 namespace {
@@ -42,18 +39,8 @@ double cpuSeconds() {
 int main(int argc, char** argv) {
   const double megabytes = argc > 1 ? std::atof(argv[1]) : 50;
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  calc::initFloatingPoint();
-  calc::installErrorMapping();
-  int qtArgc = 1;
-  char name[] = "factors";
-  char* qtArgv[] = {name, nullptr};
-  vcl::DisplayConnection display(qtArgc, qtArgv);
-  vcl::TApplication application(QStringLiteral("/usr/bin/factors"));
-  application.CreateForm(Form1, std::string("."));
-  Form1->show();
-  Form1->activateWindow();
-  if (!QTest::qWaitForWindowActive(Form1)) {
+  soak::RealWindow window;
+  if (!window.active()) {
     std::fprintf(stderr, "long_paste: the window did not become active\n");
     return 1;
   }

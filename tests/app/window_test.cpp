@@ -73,6 +73,21 @@ class WindowTest : public ::testing::Test {
 
   void type(QWidget* w, const char* keys) { QTest::keyClicks(w, keys); }
 
+  // The results of 10 and 10 in a window made `size`, and the pointer resting on `field` until
+  // its tooltip shows.
+  void smallWindowTooltip(QSize size, vcl::TEdit* field) {
+    type(Form1->Edit1, "10");
+    Form1->resize(size);
+    QApplication::processEvents();
+    QTest::mouseMove(field);
+    clock_.advance(vcl::THintController::kHintPause);
+    ASSERT_NE(controller_->shownHint(), nullptr);
+  }
+
+  static void tabTo(QWidget* field) {
+    while (!field->hasFocus()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+
   std::vector<QString> runs_;
   ManualClock clock_;
   vcl::THintController* controller_ = nullptr;
@@ -201,12 +216,7 @@ TEST_F(WindowTest, TooltipTextsAfterTenAndTen) {
 // With the window made small, the wheel over a result field hides its tooltip and scrolls the
 // field away under the resting pointer; no tooltip comes back for a field out of view.
 TEST_F(WindowTest, TheWheelHidesTheTooltipOfAFieldItScrollsAway) {
-  type(Form1->Edit1, "10");
-  Form1->resize(300, 150);
-  QApplication::processEvents();
-  QTest::mouseMove(Form1->Edit5);
-  clock_.advance(vcl::THintController::kHintPause);
-  ASSERT_NE(controller_->shownHint(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(smallWindowTooltip(QSize(300, 150), Form1->Edit5));
 
   // The field takes no wheel; the toolkit passes it on to the scrolling client area, where a
   // test's own event has to be sent.
@@ -224,20 +234,15 @@ TEST_F(WindowTest, TheWheelHidesTheTooltipOfAFieldItScrollsAway) {
 // Tab through the fields of a narrow window scrolls the one under the resting pointer out of
 // view: the new delay after the keys ends with no tooltip.
 TEST_F(WindowTest, AResultFieldScrolledOutOfViewShowsNoTooltip) {
-  type(Form1->Edit1, "10");
-  Form1->resize(200, 300);
-  QApplication::processEvents();
-  QTest::mouseMove(Form1->Edit3);
-  clock_.advance(vcl::THintController::kHintPause);
-  ASSERT_NE(controller_->shownHint(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(smallWindowTooltip(QSize(200, 300), Form1->Edit3));
 
-  while (!Form1->Edit11->hasFocus()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  tabTo(Form1->Edit11);
   ASSERT_TRUE(Form1->Edit3->visibleRegion().isEmpty()) << "Tab did not scroll the field away";
   clock_.advance(std::chrono::milliseconds(5000));
   EXPECT_EQ(controller_->shownHint(), nullptr);
 
   // Scrolled back into view under the pointer, it shows its tooltip again once the pointer moves.
-  while (!Form1->Edit3->hasFocus()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  tabTo(Form1->Edit3);
   QTest::mouseMove(Form1->Edit3);
   clock_.advance(vcl::THintController::kHintPause);
   ASSERT_NE(controller_->shownHint(), nullptr);
