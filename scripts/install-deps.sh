@@ -20,8 +20,9 @@ packages=(
   # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # the package and its checks: dpkg-shlibdeps for the computed dependencies, the validators of
-  # the desktop entry and the AppStream metadata, and the window manager's close (Python on Xlib)
-  dpkg-dev file desktop-file-utils appstream python3 libx11-6
+  # the desktop entry and the AppStream metadata, Debian's package checker and hardening-check
+  # (devscripts), and the window manager's close (Python on Xlib)
+  dpkg-dev file desktop-file-utils appstream lintian devscripts python3 libx11-6
   # locale sources, from which the tests compile the locales they read
   locales
 )
