@@ -1,6 +1,6 @@
 // The factor computation at the longest loop (N = 32767) beside a bare loop of the same extended
 // multiplications and divisions without any store; the ratio shows what the six-byte stores and
-// loads cost. Goal: at most 4. On x86 the same computation on the software extended type runs
+// loads cost. Goal: at most 2.5. On x86 the same computation on the software extended type runs
 // beside the hardware's: goal at most 3 times its time.
 #include <benchmark/benchmark.h>
 
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         software, bestSeconds([&] { benchmark::DoNotOptimize(bench_soft::computeFactors(kN)); }));
 #endif
   }
-  std::printf("factor computation N=32767: %.1f us, bare loop: %.1f us, ratio %.2f (goal <= 4)\n",
+  std::printf("factor computation N=32767: %.1f us, bare loop: %.1f us, ratio %.2f (goal <= 2.5)\n",
               factors * 1e6, bare * 1e6, factors / bare);
 #if FACTORS_BENCH_SOFT_COPY
   std::printf(

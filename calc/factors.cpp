@@ -1,36 +1,67 @@
 #include "calc/factors.h"
 
+#include <cassert>
+
 namespace calc {
+namespace {
+
+// Steps `from` to `to` of the loop, on values held as the Extended values of six-byte reals (a
+// LoopStore is the store followed by the exact load); r is the loaded R, and a load is exact, so
+// every step still multiplies by the rounded R. Out of line: inside the caller's handler the
+// compiler keeps the values in memory, which lies on the loop's critical path.
+[[gnu::noinline]] void runSteps(Extended r, Extended& fp, Extended& pf, LoopStore& fpStore,
+                                LoopStore& pfStore, int from, int to) {
+  Extended fpValue = fp;
+  Extended pfValue = pf;
+  for (int k = from; k <= to; ++k) {
+    fpValue = fpStore(r * fpValue);
+    pfValue = pfStore(pfValue / r);
+  }
+  fp = fpValue;
+  pf = pfValue;
+}
+
+}  // namespace
 
 FactorSet computeFactors(std::int16_t n, Real48 rate) {
-  const Extended I = load(rate);
-  const Extended N = n;
+  Compounding loop(rate);
+  loop.advanceTo(n);
+  return loop.factors();
+}
 
-  const Real48 R = store(divide(I, 100) + 1);
+Compounding::Compounding(Real48 rate)
+    : growth_(load(store(divide(load(rate), 100) + 1))),
+      // The rate fraction comes from I afresh, not from R - 1: the two differ in their last places.
+      // Its store cannot fail, so making it here, before the loop, changes no result.
+      fraction_(store(divide(load(rate), 100))) {}
 
-  // The loop keeps its two values as the Extended values of six-byte reals (storeValue is the
-  // store followed by the exact load), and loads R once: a load is exact, so every step still
-  // multiplies by the rounded R.
-  const Extended r = load(R);
-  Extended fpValue = 1;
-  Extended pfValue = 1;
-  // Every step divides by the same R, so its zero test is made once, where the first step's
-  // division would make it (the first F/P store, of 0 x 1, cannot fail).
-  if (n >= 1) (void)divide(1, r);
-  for (int k = 1; k <= n; ++k) {
-    fpValue = storeValue(r * fpValue);
-    pfValue = storeValue(pfValue / r);
+void Compounding::advanceTo(std::int16_t n) {
+  assert(n >= n_);
+  if (failure_) std::rethrow_exception(failure_);
+  n_ = n;
+  if (n <= steps_) return;
+  try {
+    // Every step divides by the same R, so its zero test is made once, where the first step's
+    // division would make it (the first F/P store, of 0 x 1, cannot fail).
+    if (steps_ == 0) (void)divide(1, growth_);
+    runSteps(growth_, fp_, pf_, fpStore_, pfStore_, steps_ + 1, n);
+    steps_ = n;
+  } catch (...) {
+    failure_ = std::current_exception();
+    throw;
   }
-  const Real48 fp = store(fpValue);
-  const Real48 pf = store(pfValue);
+}
 
-  // The rate fraction comes from I afresh, not from R - 1: the two differ in their last places.
-  const Real48 i = store(divide(I, 100));
+FactorSet Compounding::factors() const {
+  if (failure_) std::rethrow_exception(failure_);
+  const Extended N = n_;
+  const Real48 fp = store(fp_);
+  const Real48 i = fraction_;
 
   // The steps run in this order, which decides the error when several would fail.
   FactorSet f;
   f[Factor::kFP] = fp;
-  f[Factor::kPF] = pf;
+  f[Factor::kPF] = store(pf_);
   f[Factor::kPA] = store(divide(load(fp) - 1, load(fp) * load(i)));
   f[Factor::kAP] = store(divide(1, load(f[Factor::kPA])));
   f[Factor::kFA] = store(divide(load(fp) - 1, load(i)));

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <string_view>
 
 #include "calc/real48.h"
@@ -39,5 +40,40 @@ class FactorSet {
 // The nine factors for n periods at `rate` percent (rate not zero). Raises EZeroDivide,
 // EInvalidOp or EOverflow at the first step that fails, and then yields nothing.
 FactorSet computeFactors(std::int16_t n, Real48 rate);
+
+// The factor computation's compounding loop, moved on period by period, and the factor set at the
+// period count it has reached. The loop's values after N steps are its values after N - 1 steps
+// and one step more, so a table or a search that walks N upward pays one step per N and gets, at
+// each N, exactly what computeFactors(N, rate) gives, its errors included:
+//
+//   Compounding loop(store(10));  // N = -32768: no step has run
+//   loop.advanceTo(0);            // N = 0: still none; loop.factors() throws EZeroDivide
+//   loop.advanceTo(10);           // ten steps; loop.factors() == computeFactors(10, store(10))
+//   loop.advanceTo(924);          // the F/P store of step 924 overflows: throws EOverflow, and so
+//                                 // does every later advanceTo or factors()
+class Compounding {
+ public:
+  explicit Compounding(Real48 rate);  // rate not zero
+
+  // Moves on to N = n, from the current N or a larger one, running the loop's steps up to n (none
+  // for n <= 0). A step that fails fails for every larger N too: the error is raised, and raised
+  // again by every later call.
+  void advanceTo(std::int16_t n);
+
+  std::int16_t periods() const { return n_; }
+
+  // The factor set at the current N, from the loop's two values: the steps after the loop, which
+  // raise their own errors (the loop stays usable for the next N), or the loop's error.
+  FactorSet factors() const;
+
+ private:
+  Extended growth_;           // R, the rounded 1 + I / 100, loaded
+  Real48 fraction_;           // i, stored from I / 100
+  Extended fp_ = 1, pf_ = 1;  // F/P and P/F after steps_ steps, as loaded six-byte reals
+  LoopStore fpStore_, pfStore_;
+  int steps_ = 0;
+  std::int16_t n_ = -32768;
+  std::exception_ptr failure_;  // the error of the step that failed, once one has
+};
 
 }  // namespace calc

@@ -8,6 +8,18 @@
 #include "calc/short_string.h"
 
 namespace calc {
+namespace {
+
+// A control character (C0, DEL, C1) or a line or paragraph separator: as the separator it would
+// split a number over two lines or fields of a one-line-per-input, tab-separated text.
+bool breaksALine(std::string_view c) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(c[k]); };
+  if (c.size() == 1) return b(0) < 0x20 || b(0) == 0x7F;
+  if (c.size() == 2) return b(0) == 0xC2 && b(1) <= 0x9F;  // U+0080 to U+009F
+  return c.size() == 3 && b(0) == 0xE2 && b(1) == 0x80 && (b(2) == 0xA8 || b(2) == 0xA9);
+}
+
+}  // namespace
 
 std::string readDecimalSeparator() {
   const locale_t numeric = newlocale(LC_NUMERIC_MASK, "", locale_t{});
@@ -19,8 +31,10 @@ std::string readDecimalSeparator() {
     const std::size_t length = charLength(text, 0);
     // A lone byte above 127 belongs to a locale that is not UTF-8; texts here are UTF-8, so it
     // could never be typed or matched.
-    if (length > 1 || static_cast<unsigned char>(text[0]) < 0x80)
-      separator = text.substr(0, length);
+    const std::string_view first = text.substr(0, length);
+    if ((length > 1 || static_cast<unsigned char>(text[0]) < 0x80) && !breaksALine(first)) {
+      separator = first;
+    }
   }
   freelocale(numeric);
   return separator.empty() ? std::string(kDefaultDecimalSeparator) : separator;

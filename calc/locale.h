@@ -14,7 +14,8 @@ namespace calc {
 inline constexpr char kDefaultDecimalSeparator[] = ".";
 
 // The first character of the LC_NUMERIC decimal point of the locale that the environment names
-// (LC_ALL, LC_NUMERIC, LANG), or "." when there is none or it is not a UTF-8 character. Opens the
+// (LC_ALL, LC_NUMERIC, LANG), or "." when there is none, it is not a UTF-8 character, or it is a
+// control character (C0, DEL, C1), U+2028 or U+2029, which would break a line of text. Opens the
 // locale on its own, so the process's global locale stays as it is. The desktop program and
 // factors-cli call it once at start-up.
 std::string readDecimalSeparator();

@@ -137,39 +137,97 @@ inline std::uint64_t storeBits(Extended x) {
 }
 
 namespace detail {
-// The cases the split cannot take, out of line so that the loop keeps its values in registers.
-[[gnu::cold, gnu::noinline]] Extended storeValueRare(Extended x);
+
+// A binade of the loop's store, the magnitudes [low, high) = [2^k, 2^(k+1)) for k from -128 to 125,
+// and the constants that round its values to 40 and to 41 bits. All are exact as doubles, so the
+// x87 code below takes them as memory operands, which cost none of its eight registers. The empty
+// binade (all zero) holds no value.
+struct StoreBinade {
+  double magic = 0;    // 1.5 x 2^(k+24): x + magic has its last bit at 2^(k-39)
+  double magic41 = 0;  // 1.5 x 2^(k+23): one bit finer
+  double low = 0;
+  double high = 0;
+};
+
+// load(store(x)) into hi, and true, where two additions give it: x in the binade b and not halfway
+// between two six-byte reals. False otherwise, hi then undefined.
+//
+// Adding 1.5 x 2^(k+24) to an x of the binade 2^k gives a sum whose last bit is the last of x's 40
+// bits, so the addition rounds x to 40 bits (to nearest) and subtracting the constant again is
+// exact. That is the store's rounding except where x lies exactly halfway (the store rounds away
+// from zero); x is halfway when its 41-bit rounding is x itself but its 40-bit one is not. In the
+// binades of 2^-128 to 2^126 the store neither flushes nor overflows.
+template <class T>
+inline bool roundInBinade(T x, T& hi, const StoreBinade& b) {
+  hi = (x + T(b.magic)) - T(b.magic);
+  const T head41 = (x + T(b.magic41)) - T(b.magic41);
+  const T magnitude = x < 0 ? -x : x;
+  return magnitude >= T(b.low) && magnitude < T(b.high) && (head41 != x || hi == x);
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
+// The same operations on the x87 register stack in one block. The compiler's own code for them
+// keeps x and the loop's values in memory, and that trip lies on the compounding loop's critical
+// path (it cost as much as the loop's arithmetic). Clang refuses the clobbers that reserve the
+// block's room on the stack, so it compiles the portable form.
+inline bool roundInBinade(long double x, long double& hi, const StoreBinade& b) {
+  unsigned char ok, t;
+  asm("fld %%st(0)\n\t"
+      "faddl %[magic]\n\t"
+      "fsubl %[magic]\n\t"  // hi, x
+      "fld %%st(1)\n\t"
+      "faddl %[magic41]\n\t"
+      "fsubl %[magic41]\n\t"       // head41, hi, x
+      "fucomip %%st(2), %%st\n\t"  // head41 != x
+      "setne %b[ok]\n\t"
+      "fucomi %%st(1), %%st\n\t"  // or hi == x
+      "sete %b[t]\n\t"
+      "orb %b[t], %b[ok]\n\t"
+      "fxch %%st(1)\n\t"
+      "fabs\n\t"  // |x|, hi
+      "fldl %[high]\n\t"
+      "fcomip %%st(1), %%st\n\t"  // and |x| < high (false for a NaN)
+      "seta %b[t]\n\t"
+      "andb %b[t], %b[ok]\n\t"
+      "fldl %[low]\n\t"
+      "fcomip %%st(1), %%st\n\t"  // and low <= |x|
+      "setbe %b[t]\n\t"
+      "andb %b[t], %b[ok]\n\t"
+      "fstp %%st(0)\n\t"  // hi
+      : "=t"(hi), [ok] "=&q"(ok), [t] "=&q"(t)
+      : "0"(x), [magic] "m"(b.magic), [magic41] "m"(b.magic41), [high] "m"(b.high), [low] "m"(b.low)
+      // Two registers of room for the block's own values.
+      : "cc", "st(7)", "st(6)");
+  return ok;
+}
+#endif
+
 }  // namespace detail
 
-// load(store(x)): the compounding loop's store, which keeps its values in Extended.
-//
-// Veltkamp's split with 2^24 + 1 gives x rounded to nearest on 64 - 24 = 40 bits in three
-// floating-point operations, and x - hi is then exact. That rounding is the store's own except
-// where x lies halfway between two six-byte reals (the store rounds away from zero) and outside
-// the binades where the store neither flushes nor overflows; both are told apart by comparisons,
-// so that the value never travels through memory into integer registers and back, which would
-// cost more than the arithmetic of the loop itself.
-inline Extended storeValue(Extended x) {
+// load(store(x)) for the compounding loop, which keeps its values in Extended: each result there
+// lies in the binade of the one before it nearly always, and within a binade the store is two
+// additions (see roundInBinade). The store remembers the binade of its last result; a value outside
+// it, or halfway, or one the store flushes or overflows on, takes the store itself. The value then
+// never travels through memory into integer registers and back, except in those cases.
+class LoopStore {
+ public:
+  Extended operator()(Extended x) {
 #if FACTORS_SOFT_EXTENDED
-  // The software type's fields are at hand, so the store itself is the cheapest way.
-  return loadBits(storeBits(x));
+    // The software type's fields are at hand, so the store itself is the cheapest way.
+    return loadBits(storeBits(x));
 #endif
-  constexpr Extended kSplitter = 16777217.0L;
-  constexpr Extended kSmallest = 0x1p-128L;  // below this the store gives zero
-  constexpr Extended kTooLarge = 0x1p126L;   // from here the rounding may carry into overflow
-  const Extended g = kSplitter * x;
-  const Extended hi = g + (x - g);
-  const Extended lo = x - hi;
-  // Halfway when the neighbour on the far side of x is itself a 40-bit value.
-  const Extended other = x + lo;
-  const Extended g2 = kSplitter * other;
-  const Extended magnitude = fabs(x);
-  if (magnitude >= kSmallest && magnitude < kTooLarge && (lo == 0 || g2 + (other - g2) != other))
-      [[likely]] {
-    return hi;
+    Extended hi;
+    if (detail::roundInBinade(x, hi, binade_)) [[likely]]
+      return hi;
+    return storeRare(x);
   }
-  return detail::storeValueRare(x);
-}
+
+ private:
+  // Out of line, so that the loop keeps its values in registers.
+  [[gnu::cold, gnu::noinline]] Extended storeRare(Extended x);
+
+  detail::StoreBinade binade_;  // empty at first
+};
 
 inline Extended load(Real48 r) { return loadBits(r.bits()); }
 inline Real48 store(Extended x) { return Real48::fromBits(storeBits(x)); }

@@ -19,6 +19,16 @@ Real48 rateFromText(std::string_view rateText, std::string_view decimalSeparator
   return rate.isZero() ? kReal48One : rate;
 }
 
+std::array<std::string, kFactorCount> displayTexts(const FactorSet& factors,
+                                                   std::string_view decimalSeparator) {
+  std::array<std::string, kFactorCount> texts;
+  for (std::size_t k = 0; k < kFactorCount; ++k) {
+    texts[k] =
+        formatFixed(load(factors.values()[k]), kDisplayPrecision, kDisplayDigits, decimalSeparator);
+  }
+  return texts;
+}
+
 std::string hintText(Factor f, std::string_view nText, std::string_view rateText,
                      std::string_view displayText) {
   const std::string_view name = kFactorNames[static_cast<std::size_t>(f)];
@@ -47,9 +57,8 @@ Recalculation recalculate(std::string_view nText, std::string_view rateText,
   const FactorSet factors = computeFactors(n, rate);
 
   Recalculation r;
+  r.texts = displayTexts(factors, decimalSeparator);
   for (std::size_t k = 0; k < kFactorCount; ++k) {
-    r.texts[k] =
-        formatFixed(load(factors.values()[k]), kDisplayPrecision, kDisplayDigits, decimalSeparator);
     r.hints[k] = hintText(static_cast<Factor>(k), nText, rateText, r.texts[k]);
   }
   return r;

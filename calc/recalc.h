@@ -43,6 +43,10 @@ std::int16_t periodsFromText(std::string_view nText);
 // six-byte range). Raises EConvertError, or EOverflow when the value is too large to store.
 Real48 rateFromText(std::string_view rateText, std::string_view decimalSeparator);
 
+// The display texts of a factor set, in Factor order.
+std::array<std::string, kFactorCount> displayTexts(const FactorSet& factors,
+                                                   std::string_view decimalSeparator);
+
 // The tooltip of one factor: prefix, rate text, "%,", N text, ") = ", display text, joined left to
 // right with every join cut to 255 characters.
 std::string hintText(Factor f, std::string_view nText, std::string_view rateText,

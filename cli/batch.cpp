@@ -7,6 +7,7 @@
 #include "calc/errors.h"
 #include "calc/recalc.h"
 #include "calc/short_string.h"
+#include "cli/escape.h"
 
 namespace cli {
 namespace {
@@ -42,7 +43,7 @@ class Field {
 };
 
 void writeResult(std::ostream& out, std::string_view nText, std::string_view rateText,
-                 std::string_view decimalSeparator) {
+                 std::string_view decimalSeparator, const BatchOutput& output) {
   try {
     const calc::Recalculation r = calc::recalculate(nText, rateText, decimalSeparator);
     out << "ok";
@@ -53,29 +54,39 @@ void writeResult(std::ostream& out, std::string_view nText, std::string_view rat
     for (char& c : message) {
       if (c == '\t' || c == '\r') c = ' ';
     }
+    if (output.escapeControls) message = escapeControls(message);
     out << "error\t" << e.className() << '\t' << message << '\n';
+  }
+  if (output.flushEachLine) out.flush();
+}
+
+// The next byte of the input, or EOF. The standard input's buffer raises a failed read (a closed
+// or write-only descriptor, a directory, a terminal that hung up) as an ios_base::failure.
+int nextByte(std::streambuf& source) {
+  try {
+    return source.sbumpc();
+  } catch (const std::ios_base::failure& e) {
+    throw InputError("cannot read the input: " + e.code().message());
   }
 }
 
-}  // namespace
-
-std::size_t runBatch(std::istream& in, std::ostream& out, std::string_view decimalSeparator) {
-  std::streambuf* source = in.rdbuf();
+std::size_t readLines(std::streambuf& source, std::ostream& out, std::string_view decimalSeparator,
+                      const BatchOutput& output) {
   Field nField, rateField;
   std::size_t lines = 0;
   bool inRate = false;   // past the line's first tab
   bool pending = false;  // some of a line has been read
   for (;;) {
-    const int c = source->sbumpc();
+    const int c = nextByte(source);
     if (c == std::char_traits<char>::eof() || c == '\n') {
       if (c == '\n' || pending) {
         const std::string_view nText = nField.text(!inRate);
         const std::string_view rateText = inRate ? rateField.text(true) : std::string_view();
-        writeResult(out, nText, rateText, decimalSeparator);
+        writeResult(out, nText, rateText, decimalSeparator, output);
         ++lines;
       }
       // Output that can no longer be written ends the run; the caller sees the stream's state.
-      if (c != '\n' || !out) break;
+      if (c != '\n' || !out) return lines;
       nField.clear();
       rateField.clear();
       inRate = false;
@@ -88,6 +99,19 @@ std::size_t runBatch(std::istream& in, std::ostream& out, std::string_view decim
     } else {
       (inRate ? rateField : nField).add(static_cast<char>(c));
     }
+  }
+}
+
+}  // namespace
+
+std::size_t runBatch(std::istream& in, std::ostream& out, std::string_view decimalSeparator,
+                     BatchOutput output) {
+  std::size_t lines = 0;
+  try {
+    lines = readLines(*in.rdbuf(), out, decimalSeparator, output);
+  } catch (...) {
+    out.flush();
+    throw;
   }
   in.setstate(std::ios::eofbit);
   out.flush();

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <stdexcept>
 #include <string_view>
 
 namespace cli {
@@ -16,6 +17,21 @@ namespace cli {
 // is at most four bytes): a line of any length is read in constant memory.
 inline constexpr std::size_t kBatchFieldBytes = 255 * 4;
 
+// How the batch hands its lines to the output.
+struct BatchOutput {
+  // The output is a terminal: control characters in a message are written escaped (escape.h).
+  bool escapeControls = false;
+  // Each line is flushed as soon as it is written, so that a reader waiting for the answer to one
+  // line gets it before it writes the next.
+  bool flushEachLine = false;
+};
+
+// The input could not be read; what() says why, such as "cannot read the input: Is a directory".
+class InputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Reads lines "N-TEXT<TAB>RATE-TEXT" from `in` until its end and writes one line per input line to
 // `out`: "ok" and the nine display texts, or "error", the error kind and its message, all
 // tab-separated. A line ends at "\n" (a "\r" before it is dropped, and the last line may lack
@@ -23,7 +39,9 @@ inline constexpr std::size_t kBatchFieldBytes = 255 * 4;
 // Each text is cut to its first 255 characters, as a read of a control would cut it. A tab or CR in
 // a message (it quotes the input text, which can hold them) is written as a space, so that every
 // output line has its three fields and reads as one line. Stops early when `out` fails. Flushes
-// `out` at the end. Returns the number of lines.
-std::size_t runBatch(std::istream& in, std::ostream& out, std::string_view decimalSeparator);
+// `out` at the end, and also when the run ends by an error, so that every line computed is kept;
+// a failed read of `in` is raised as InputError. Returns the number of lines.
+std::size_t runBatch(std::istream& in, std::ostream& out, std::string_view decimalSeparator,
+                     BatchOutput output = {});
 
 }  // namespace cli

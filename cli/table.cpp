@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calc/errors.h"
+#include "calc/factors.h"
 #include "calc/recalc.h"
 #include "calc/short_string.h"
 
@@ -59,12 +60,19 @@ void writeRow(std::ostream& out, TableStyle style, std::string_view periods,
 
 void writeTable(std::ostream& out, std::string_view rateText, PeriodRange periods, TableStyle style,
                 std::string_view decimalSeparator) {
+  const calc::Real48 rate = calc::rateFromText(rateText, decimalSeparator);
+  // The rows walk N upward and carry the compounding loop from each N to the next: the loop's
+  // values after N steps are those after N - 1 steps and one step more, so every row is still the
+  // single computation of its N, and the table costs its largest N in steps, not the sum of all.
+  calc::Compounding loop(rate);
   writeRow(out, style, "N", {calc::kFactorNames.begin(), calc::kFactorNames.end()});
-  for (int n = periods.from; n <= periods.to; ++n) {
+  // Output that can no longer be written ends the table.
+  for (int n = periods.from; n <= periods.to && out; ++n) {
     const std::string nText = std::to_string(n);
     try {
-      const calc::Recalculation r = calc::recalculate(nText, rateText, decimalSeparator);
-      writeRow(out, style, nText, {r.texts.begin(), r.texts.end()});
+      loop.advanceTo(static_cast<std::int16_t>(n));
+      const auto texts = calc::displayTexts(loop.factors(), decimalSeparator);
+      writeRow(out, style, nText, {texts.begin(), texts.end()});
     } catch (const calc::Exception& e) {
       if (style == TableStyle::kCsv) {
         // The message stands in the first value column; the row keeps its ten columns.

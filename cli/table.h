@@ -26,8 +26,10 @@ struct PeriodRange {
 };
 
 // Writes a header of the factor names and one row per N: N and its nine display texts, or, for an
-// N whose recalculation fails, N and the error message in place of the values. The rate text is
-// used as the rate input of every row.
+// N whose recalculation fails, N and the error message in place of the values. Every row is what
+// the recalculation of its N text and the rate text gives. The rate text is read first: when it
+// cannot be read, its error is raised before anything is written. Stops at the first row after a
+// write to `out` has failed; the caller sees the stream's state.
 void writeTable(std::ostream& out, std::string_view rateText, PeriodRange periods, TableStyle style,
                 std::string_view decimalSeparator);
 

@@ -1,6 +1,7 @@
 // factors-cli's batch reader on an arbitrary stream, with any decimal separator: one output line
 // per input line, each "ok" with nine texts or "error" with one of the calculator's error kinds
-// and its message, no carriage return anywhere, and the floating-point state as it was.
+// and its message, no carriage return anywhere, and the floating-point state as it was. Written for
+// a terminal, the same lines hold no control character but their tabs and line ends.
 #include <cstdint>
 #include <set>
 #include <sstream>
@@ -48,5 +49,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   fuzz::check(outLines == lines, "output line count differs from the count returned", out);
+
+  std::istringstream again(input);
+  std::ostringstream shown;
+  const std::size_t shownLines =
+      cli::runBatch(again, shown, sep, {.escapeControls = true, .flushEachLine = true});
+  fuzz::check(shownLines == lines, "a terminal gets another number of lines", input);
+  const std::string text = shown.str();
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const auto b = static_cast<unsigned char>(text[k]);
+    const bool c1 = b == 0xC2 && k + 1 < text.size() &&
+                    static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[k + 1]) <= 0x9F;
+    fuzz::check(b == '\t' || b == '\n' || (b >= 0x20 && b != 0x7F && !c1),
+                "a control character written for a terminal", text);
+  }
   return 0;
 }

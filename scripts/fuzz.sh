@@ -9,6 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-60}
+# Only digits: the value goes into shell arithmetic, which would run a command hidden in it.
+if ! [[ $seconds =~ ^[0-9]+$ ]]; then
+  echo "fuzz: FUZZ_SECONDS must be a whole number of seconds, not \"$seconds\"" >&2
+  exit 2
+fi
+seconds=$((10#$seconds))  # "08" is eight seconds, not a bad octal number
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(parse_integer parse_real format_fixed recalculate batch_reader soft_extended)

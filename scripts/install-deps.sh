@@ -20,8 +20,9 @@ packages=(
   # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # the package and its checks: dpkg-shlibdeps for the computed dependencies, the validators of
-  # the desktop entry and the AppStream metadata, and the window manager's close (Python on Xlib)
-  dpkg-dev file desktop-file-utils appstream python3 libx11-6
+  # the desktop entry and the AppStream metadata, Debian's package checker and hardening-check
+  # (devscripts), and the window manager's close (Python on Xlib)
+  dpkg-dev file desktop-file-utils appstream lintian devscripts python3 libx11-6
   # locale sources, from which the tests compile the locales they read
   locales
 )
@@ -36,7 +37,8 @@ done
 
 echo "install-deps: installing ${missing[*]}" >&2
 sudo=()
-if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+# sudo drops the caller's environment; a variable given on its command line reaches apt-get.
+if [ "$(id -u)" -ne 0 ]; then sudo=(sudo DEBIAN_FRONTEND=noninteractive); fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update
 "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

@@ -5,6 +5,7 @@
 #   2-typed.png    after typing 5 into N and 7.5 into i%: the results of N = 5 at 7.5 %
 #   3-error.png    after typing an "x" behind the 5: the error box over the window
 #   4-tooltip.png  the pointer resting on the A/P field: its tooltip below it
+#   5-twelve.png   N = 12 at 7.5 %: every result, 18.42370 among them, read from its first digit
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/screenshots
@@ -54,3 +55,9 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove $((X + 152 + 28)) $((Y + 88 + 12))
 sleep 1.3
 shot 4-tooltip.png
+
+# The pointer off the window takes the tooltip away; N, which has the focus, becomes 12.
+xdotool mousemove 0 0
+xdotool key ctrl+a
+xdotool type --delay 150 "12"
+shot 5-twelve.png

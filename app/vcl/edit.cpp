@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyleHints>
 #include <limits>
 
 #include "vcl/guard.h"
@@ -25,6 +26,12 @@ constexpr int kFrameWidth = 2;
 const QColor kBtnShadow(128, 128, 128);
 const QColor kBtnHighlight(255, 255, 255);
 const QColor kWindowFrame(0, 0, 0);
+
+// Every repaint of the field measures its whole text again (the toolkit shapes the line anew,
+// about a quarter of a microsecond a character here: 16 ms at this length, 11 s at 50 MB), so a
+// blinking caret over a longer text would keep a processor busy for as long as the text stays.
+// Past this length the caret does not blink.
+constexpr qsizetype kSteadyCaretLength = 65536;
 
 }  // namespace
 
@@ -48,6 +55,7 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   // text, caret and selection, so current_ still holds the field as it was when it arrives.
   auto follow = [this] { current_ = state(); };
   connect(this, &QLineEdit::textChanged, this, follow);
+  connect(this, &QLineEdit::textChanged, this, &TEdit::followCaretBlink);
   connect(this, &QLineEdit::cursorPositionChanged, this, follow);
   connect(this, &QLineEdit::selectionChanged, this, follow);
   connect(this, &QLineEdit::textEdited, this, [this] {
@@ -62,6 +70,25 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     }
     userChanged();
   });
+}
+
+TEdit::~TEdit() {
+  if (steadyCaret_) QGuiApplication::styleHints()->setCursorFlashTime(keptFlashTime_);
+}
+
+void TEdit::followCaretBlink() {
+  // The toolkit has no blink setting of a field's own; the application's is what the field with
+  // the focus (the only one with a caret) follows, so it is set while this field has it.
+  const bool steady = hasFocus() && text().size() > kSteadyCaretLength;
+  if (steady == steadyCaret_) return;
+  steadyCaret_ = steady;
+  QStyleHints* hints = QGuiApplication::styleHints();
+  if (steady) {
+    keptFlashTime_ = hints->cursorFlashTime();
+    hints->setCursorFlashTime(0);
+  } else {
+    hints->setCursorFlashTime(keptFlashTime_);
+  }
 }
 
 TEdit::State TEdit::state() const {
@@ -129,8 +156,9 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
     cutSelection();
   } else {
     const QString typed = event->text();
-    const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
-                                              Qt::MetaModifier)) == Qt::NoModifier;
+    const bool plain =
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
+        Qt::NoModifier;
     const bool removes = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
     const bool types = plain && !typed.isEmpty() && typed.at(0).isPrint();
     if (!(removes && longEdit({})) && !(types && longEdit(typed))) {
@@ -189,7 +217,11 @@ void TEdit::SetHint(const QString& hint) {
 }
 
 void TEdit::SetText(const QString& text) {
-  if (text != this->text()) setText(text);
+  if (text == this->text()) return;
+  setText(text);
+  // The toolkit leaves the caret at the end, which scrolls a long text to its end; a value reads
+  // from its first digit.
+  setCursorPosition(0);
 }
 
 void TEdit::userChanged() {
@@ -221,6 +253,7 @@ void TEdit::focusInEvent(QFocusEvent* event) {
       break;
   }
   keptStart_ = -1;
+  followCaretBlink();
 }
 
 void TEdit::focusOutEvent(QFocusEvent* event) {
@@ -235,6 +268,7 @@ void TEdit::focusOutEvent(QFocusEvent* event) {
     keptCaretAtStart_ = cursorPosition() == keptStart_;
   }
   QLineEdit::focusOutEvent(event);
+  followCaretBlink();
   // Without the focus the selection is not drawn; a deactivation keeps it to put it back later.
   // A context menu takes the focus only while it is open and works on the selection, which stays.
   if (event->reason() != Qt::PopupFocusReason && hasSelectedText()) {

@@ -30,10 +30,12 @@ class TEdit : public QLineEdit {
 
  public:
   explicit TEdit(QWidget* parent = nullptr);
+  ~TEdit() override;
 
   // The field's text, cut after its 255th character.
   QString Text() const;
-  // Replaces the text only when it differs, so an unchanged field keeps its selection and caret.
+  // Replaces the text only when it differs, so an unchanged field keeps its selection and caret;
+  // a new text is shown from its first character, the caret before it and nothing selected.
   // Never raises OnChange.
   void SetText(const QString& text);
 
@@ -59,6 +61,8 @@ class TEdit : public QLineEdit {
 
  private:
   void userChanged();
+  // A field with the focus and a very long text shows a caret that does not blink.
+  void followCaretBlink();
   // Undo and redo alike: puts back the text before the last change, as a change of the user's.
   void undoLastChange();
   // Drops the toolkit's own undo history, keeping the caret and the selection.
@@ -88,6 +92,8 @@ class TEdit : public QLineEdit {
   QString hint_;
   bool showHint_ = false;
   bool hadFocus_ = false;
+  bool steadyCaret_ = false;
+  int keptFlashTime_ = 0;  // the application's blink period while this field holds it still
   // The selection kept while the window is inactive: it is taken off the field so that it is not
   // drawn, and put back when the window is active again.
   int keptStart_ = -1;

@@ -28,7 +28,8 @@ class LoopTimer final : public QObject, public HintTimer {
  public:
   void start(std::chrono::milliseconds delay, std::function<void()> elapsed) override {
     stop();
-    id_ = startTimer(delay, Qt::CoarseTimer);
+    // A coarse timer may fire up to 5 % early; the delay is never shorter than asked.
+    id_ = startTimer(delay, Qt::PreciseTimer);
     if (id_ == 0) throw calc::EOutOfResources(calc::kNotEnoughTimers);
     elapsed_ = std::move(elapsed);
   }
@@ -64,6 +65,7 @@ bool isInput(QEvent::Type type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::NonClientAreaMouseButtonRelease:
     case QEvent::NonClientAreaMouseButtonDblClick:
@@ -189,6 +191,7 @@ void THintController::handle(QObject* watched, QEvent* event) {
 
 void THintController::pointerAt(QWindow* window, QPoint global) {
   if (window_ && window == window_->windowHandle()) return;
+  pointer_ = global;
   TEdit* control = nullptr;
   if (QWidget* top = topLevelOf(window)) {
     for (QWidget* w = top->childAt(top->mapFromGlobal(global)); w != nullptr && w != top;
@@ -225,6 +228,9 @@ void THintController::restartDelay() {
 void THintController::showHint() {
   auto* field = qobject_cast<TEdit*>(control_.data());
   if (field == nullptr || !field->isVisible() || QApplication::activeWindow() == nullptr) return;
+  // The field may have scrolled away under the resting pointer (the wheel, the scroll bars'
+  // keys), out of the window's visible client area.
+  if (!field->visibleRegion().contains(field->mapFromGlobal(pointer_))) return;
   const QString text = hintText(field->Hint());
   if (text.isEmpty()) return;
   if (!window_) window_ = std::make_unique<THintWindow>();

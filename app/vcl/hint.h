@@ -6,10 +6,11 @@
 //
 // A TEdit whose ShowHint is true shows the part of its Hint before the first "|" (at most 255
 // characters; nothing for an empty text) once the pointer has rested on it for 800 ms while a
-// window of the program is active, just below the field. It stays until the pointer moves to a
-// place without a tooltip, a key or mouse button is pressed or released, or the program is
-// activated or deactivated; moving straight onto another such field shows that one at once, and
-// while the pointer still rests on a field a new 800 ms delay starts after every hide.
+// window of the program is active, just below the field, and only while the pointer is on a part
+// of the field in view. It stays until the pointer moves to a place without a tooltip, a key or
+// mouse button is pressed or released, the wheel turns, or the program is activated or
+// deactivated; moving straight onto another such field shows that one at once, and while the
+// pointer still rests on a field a new 800 ms delay starts after every hide.
 #pragma once
 
 #include <QObject>
@@ -94,6 +95,7 @@ class THintController : public QObject {
   // The field with a tooltip under the pointer, held as a widget: a field being destroyed still
   // sends events as a QWidget after it has stopped being a TEdit.
   QPointer<QWidget> control_;
+  QPoint pointer_;  // where the pointer was last seen, in global coordinates
   bool shown_ = false;
 };
 

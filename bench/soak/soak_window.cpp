@@ -20,7 +20,7 @@
 #include "Unit1.h"
 #include "calc/errors.h"
 #include "calc/recalc.h"
-#include "vcl/application.h"
+#include "real_window.h"
 #include "vcl/message_box.h"
 
 namespace {
@@ -145,18 +145,8 @@ class Typist {
 int main(int argc, char** argv) {
   const long keystrokes = argc > 1 ? std::atol(argv[1]) : 100000;
   const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 20261222u;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  calc::initFloatingPoint();
-  calc::installErrorMapping();
-  int qtArgc = 1;
-  char name[] = "factors";
-  char* qtArgv[] = {name, nullptr};
-  vcl::DisplayConnection display(qtArgc, qtArgv);
-  vcl::TApplication application(QStringLiteral("/usr/bin/factors"));
-  application.CreateForm(Form1, std::string("."));
-  Form1->show();
-  Form1->activateWindow();
-  if (!QTest::qWaitForWindowActive(Form1)) {
+  soak::RealWindow window;
+  if (!window.active()) {
     std::fprintf(stderr, "soak: the window did not become active\n");
     return 1;
   }
@@ -260,6 +250,5 @@ int main(int argc, char** argv) {
       keystrokes, changes, errors, typist.pastes, wrong, warmUp, start.rssKiB, start.heapKiB,
       end.rssKiB, end.heapKiB, rssGrowth, heapGrowth);
   std::printf("soak: %s\n", wrong == 0 && flat ? "passed" : "FAILED");
-  application.DestroyForms();
   return wrong == 0 && flat ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QMenu>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -134,9 +135,34 @@ TEST_F(EditTest, SetTextWithTheSameTextKeepsTheSelection) {
   result_->SetText(QStringLiteral(" 2.594"));
   EXPECT_EQ(result_->selectedText(), QStringLiteral("2.5"));
 
+  // A new text: the caret before its first character, as after every write of the program's.
   result_->SetText(QStringLiteral("2.59374"));
   EXPECT_EQ(result_->text(), QStringLiteral("2.59374"));
   EXPECT_FALSE(result_->hasSelectedText());
+  EXPECT_EQ(result_->cursorPosition(), 0);
+}
+
+// Every repaint measures a field's whole text again, so a field holding a very long text keeps a
+// steady caret while it has the focus; the caret blinks again once the focus leaves or the text is
+// short again, and the field keeps the whole text.
+TEST_F(EditTest, AVeryLongTextKeepsTheCaretFromBlinking) {
+  QStyleHints* hints = QGuiApplication::styleHints();
+  const int blink = hints->cursorFlashTime();
+  ASSERT_GT(blink, 0);
+  input_->setFocus(Qt::TabFocusReason);
+  QApplication::clipboard()->setText(QString(100000, QLatin1Char('7')));
+  key(input_, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(input_->text().size(), 100000);
+  EXPECT_EQ(hints->cursorFlashTime(), 0);
+
+  result_->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(hints->cursorFlashTime(), blink);
+  input_->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(hints->cursorFlashTime(), 0);
+
+  QTest::keyClicks(input_, "12");  // typed over the selected text
+  EXPECT_EQ(input_->text(), QStringLiteral("12"));
+  EXPECT_EQ(hints->cursorFlashTime(), blink);
 }
 
 TEST(CutToChars, CountsCodePointsAndNeverSplitsAPair) {
@@ -407,7 +433,8 @@ TEST_F(EditTest, ContextMenuUndoIsTheFieldsOwn) {
   QCoreApplication::processEvents();
   seen_.clear();
 
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), input_->mapToGlobal(QPoint(5, 5)));
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                          input_->mapToGlobal(QPoint(5, 5)));
   QCoreApplication::sendEvent(input_, &event);
   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(menu, nullptr);

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFontInfo>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,11 +23,11 @@
 
 namespace {
 
+using app_test::ManualClock;
+using app_test::ManualTimer;
 using std::chrono::milliseconds;
 using vcl::TEdit;
 using vcl::THintController;
-using app_test::ManualClock;
-using app_test::ManualTimer;
 
 // A window with two result fields side by side, an input without tooltips and a label.
 class HintTest : public ::testing::Test {
@@ -176,6 +181,13 @@ INSTANTIATE_TEST_SUITE_P(
         HidingInput{"mousePress", [](HintTest& t) { QTest::mousePress(t.fp_, Qt::LeftButton); }},
         HidingInput{"rightButtonRelease",
                     [](HintTest& t) { QTest::mouseRelease(t.fp_, Qt::RightButton); }},
+        HidingInput{"wheel",
+                    [](HintTest& t) {
+                      const QPointF at(t.fp_->width() / 2, t.fp_->height() / 2);
+                      QWheelEvent wheel(at, t.fp_->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                      QApplication::sendEvent(t.fp_, &wheel);
+                    }},
         HidingInput{"titleBarPress",
                     [](HintTest& t) {
                       QMouseEvent press(QEvent::NonClientAreaMouseButtonPress, QPointF(5, -5),
@@ -280,6 +292,63 @@ TEST_F(HintTest, TheTooltipGoesWithItsField) {
   pf_ = nullptr;
   QApplication::processEvents();
   EXPECT_EQ(controller_->shownHint(), nullptr);
+}
+
+// Notes, on the event loop's clock, when the tooltip window is shown.
+class ShowStopwatch final : public QObject {
+ public:
+  ShowStopwatch() {
+    qApp->installEventFilter(this);
+    limit_.setSingleShot(true);
+    connect(&limit_, &QTimer::timeout, &loop_, &QEventLoop::quit);
+  }
+  ~ShowStopwatch() override { qApp->removeEventFilter(this); }
+
+  // Starts the clock and waits until a tooltip is shown or `limit` has passed; returns the time
+  // from the start to the showing, if it came.
+  std::optional<std::chrono::nanoseconds> timeToShow(const std::function<void()>& start,
+                                                     milliseconds limit) {
+    shownAt_.reset();
+    limit_.start(limit);
+    clock_.start();
+    start();
+    if (!shownAt_) loop_.exec();
+    limit_.stop();
+    return shownAt_;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && qobject_cast<vcl::THintWindow*>(watched) != nullptr &&
+        !shownAt_) {
+      shownAt_ = std::chrono::nanoseconds(clock_.nsecsElapsed());
+      loop_.quit();
+    }
+    return false;
+  }
+
+ private:
+  QElapsedTimer clock_;
+  QEventLoop loop_;
+  QTimer limit_;
+  std::optional<std::chrono::nanoseconds> shownAt_;
+};
+
+// The delay on the event loop's own timer, against the loop's real clock: never shorter than the
+// pause (a coarse timer fires up to 5 % early, about every second time), and not much longer on
+// a loaded machine. A few rests, since an early timer is not early every time.
+TEST_F(HintTest, TheLoopsTimerNeverShowsTheTooltipBeforeThePause) {
+  controller_ = std::make_unique<THintController>(nullptr);  // the event loop's own timer
+  const milliseconds tolerance(1500);
+  ShowStopwatch stopwatch;
+  for (int rest = 0; rest < 4; ++rest) {
+    moveTo(window_.get(), QPoint(300, 150));
+    const auto shownAfter =
+        stopwatch.timeToShow([this] { moveTo(fp_); }, THintController::kHintPause + tolerance);
+    ASSERT_TRUE(shownAfter.has_value()) << "no tooltip within the tolerance, rest " << rest;
+    EXPECT_GE(*shownAfter, THintController::kHintPause) << "rest " << rest;
+    EXPECT_EQ(shown(), QStringLiteral("(F/P,10%,10) = 2.59374"));
+  }
 }
 
 using HintDeathTest = HintTest;

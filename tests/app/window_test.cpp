@@ -3,14 +3,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Unit1.h"
@@ -68,6 +72,21 @@ class WindowTest : public ::testing::Test {
   }
 
   void type(QWidget* w, const char* keys) { QTest::keyClicks(w, keys); }
+
+  // The results of 10 and 10 in a window made `size`, and the pointer resting on `field` until
+  // its tooltip shows.
+  void smallWindowTooltip(QSize size, vcl::TEdit* field) {
+    type(Form1->Edit1, "10");
+    Form1->resize(size);
+    QApplication::processEvents();
+    QTest::mouseMove(field);
+    clock_.advance(vcl::THintController::kHintPause);
+    ASSERT_NE(controller_->shownHint(), nullptr);
+  }
+
+  static void tabTo(QWidget* field) {
+    while (!field->hasFocus()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
 
   std::vector<QString> runs_;
   ManualClock clock_;
@@ -192,6 +211,98 @@ TEST_F(WindowTest, TooltipTextsAfterTenAndTen) {
   EXPECT_EQ(controller_->shownHint()->text(), vcl::THintController::hintText(Form1->Edit6->Hint()));
   QTest::mouseMove(Form1->Label20);
   EXPECT_EQ(controller_->shownHint(), nullptr);
+}
+
+// With the window made small, the wheel over a result field hides its tooltip and scrolls the
+// field away under the resting pointer; no tooltip comes back for a field out of view.
+TEST_F(WindowTest, TheWheelHidesTheTooltipOfAFieldItScrollsAway) {
+  ASSERT_NO_FATAL_FAILURE(smallWindowTooltip(QSize(300, 150), Form1->Edit5));
+
+  // The field takes no wheel; the toolkit passes it on to the scrolling client area, where a
+  // test's own event has to be sent.
+  QWidget* viewport = Form1->scrollArea()->viewport();
+  const QPoint global = Form1->Edit5->mapToGlobal(Form1->Edit5->rect().center());
+  QWheelEvent wheel(viewport->mapFromGlobal(global), global, QPoint(), QPoint(0, -5 * 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &wheel);
+  EXPECT_EQ(controller_->shownHint(), nullptr);
+  ASSERT_TRUE(Form1->Edit5->visibleRegion().isEmpty()) << "the wheel did not scroll the field away";
+  clock_.advance(std::chrono::milliseconds(5000));
+  EXPECT_EQ(controller_->shownHint(), nullptr);
+}
+
+// Tab through the fields of a narrow window scrolls the one under the resting pointer out of
+// view: the new delay after the keys ends with no tooltip.
+TEST_F(WindowTest, AResultFieldScrolledOutOfViewShowsNoTooltip) {
+  ASSERT_NO_FATAL_FAILURE(smallWindowTooltip(QSize(200, 300), Form1->Edit3));
+
+  tabTo(Form1->Edit11);
+  ASSERT_TRUE(Form1->Edit3->visibleRegion().isEmpty()) << "Tab did not scroll the field away";
+  clock_.advance(std::chrono::milliseconds(5000));
+  EXPECT_EQ(controller_->shownHint(), nullptr);
+
+  // Scrolled back into view under the pointer, it shows its tooltip again once the pointer moves.
+  tabTo(Form1->Edit3);
+  QTest::mouseMove(Form1->Edit3);
+  clock_.advance(vcl::THintController::kHintPause);
+  ASSERT_NE(controller_->shownHint(), nullptr);
+  EXPECT_EQ(controller_->shownHint()->text(), vcl::THintController::hintText(Form1->Edit3->Hint()));
+}
+
+// Where the caret of `field` is drawn, in the field's coordinates, as the field paints now.
+int caretX(vcl::TEdit* field) {
+  (void)field->grab();  // the field scrolls its text as it paints
+  return field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+}
+
+// Where the left edge of the field's first glyph is drawn, wherever the caret is.
+int textLeft(vcl::TEdit* field) {
+  const QString before = field->text().left(field->cursorPosition());
+  return caretX(field) - field->fontMetrics().horizontalAdvance(before);
+}
+
+// Every result text, however long, reads from its first character after a recalculation: the
+// caret at the start, nothing selected, the first glyph inside the frame. End still scrolls the
+// last character into view, and Home back.
+TEST_F(WindowTest, EveryResultReadsFromItsFirstCharacter) {
+  struct Case {
+    const char* n;
+    const char* rate;
+    const char* shows;  // one of the texts it gives
+  } cases[] = {
+      {"12", "7.5", "18.42370"}, {"1", "-200", "-1.00000"}, {"875", "10", "1.65424E36"},
+      {"1", "-90", "10.00000"},  {"10", "10", "2.59374"},
+  };
+  // The frame takes two pixels on each side; the text is drawn inside them.
+  const int inside = 2;
+  int longer = 0;  // texts that had to scroll to show their end
+  for (const Case& c : cases) {
+    for (auto [input, text] : {std::pair{Form1->Edit1, c.n}, std::pair{Form1->Edit2, c.rate}}) {
+      QApplication::clipboard()->setText(QString::fromUtf8(text));
+      QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+    }
+    expectResultsOf(c.n, c.rate);
+    const auto fields = results();
+    EXPECT_TRUE(std::any_of(fields.begin(), fields.end(), [&](vcl::TEdit* f) {
+      return f->text() == QLatin1String(c.shows);
+    })) << c.shows;
+    for (vcl::TEdit* field : fields) {
+      const std::string what = std::string(c.n) + " " + c.rate + ": " + field->text().toStdString();
+      EXPECT_EQ(field->cursorPosition(), 0) << what;
+      EXPECT_FALSE(field->hasSelectedText()) << what;
+      EXPECT_GE(textLeft(field), inside) << what;
+
+      QTest::keyClick(field, Qt::Key_End);
+      EXPECT_EQ(field->cursorPosition(), field->text().size()) << what;
+      EXPECT_LE(caretX(field), field->width() - 1 - inside) << what;
+      if (textLeft(field) < inside) ++longer;
+      QTest::keyClick(field, Qt::Key_Home);
+      EXPECT_GE(textLeft(field), inside) << what;
+    }
+  }
+  EXPECT_GT(longer, 0) << "no text was longer than its field";
+  EXPECT_TRUE(boxes_.boxes.empty());
 }
 
 // A recalculation that gives a result field the text it has leaves its selection alone.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 namespace calc {
 namespace {
@@ -114,6 +115,80 @@ INSTANTIATE_TEST_SUITE_P(
         BoundaryCase{127, "-50", O::kOverflow},
         BoundaryCase{1, "1e36", O::kResults}, BoundaryCase{2, "1e36", O::kOverflow},
         BoundaryCase{32767, "0.001", O::kResults}));
+
+}  // namespace
+}  // namespace calc
+
+namespace calc {
+namespace {
+
+// What one N gives: its nine values, or the kind and message of its error.
+struct RowOutcome {
+  std::string error;  // kind and message; empty with results
+  std::array<Real48, kFactorCount> values{};
+  friend bool operator==(const RowOutcome&, const RowOutcome&) = default;
+};
+
+template <class Fn>
+RowOutcome outcomeOf(Fn&& compute) {
+  RowOutcome out;
+  try {
+    out.values = compute().values();
+  } catch (const Exception& e) {
+    out.error = std::string(typeid(e).name()) + ": " + e.message();
+  }
+  return out;
+}
+
+struct WalkCase {
+  const char* rate;
+  std::int16_t from, to;
+};
+
+std::ostream& operator<<(std::ostream& os, const WalkCase& c) {
+  return os << "I=" << c.rate << " N=" << c.from << ".." << c.to;
+}
+
+class CompoundingWalk : public ::testing::TestWithParam<WalkCase> {};
+
+// Walking N upward, one loop carried from row to row, gives at every N what the computation of
+// that N alone gives, bit for bit and error for error, across the places where the first failure
+// changes: N <= 0, the steps after the loop, and the loop's own overflow.
+TEST_P(CompoundingWalk, EveryRowIsTheSingleComputation) {
+  const auto& c = GetParam();
+  const Real48 rate = r48(c.rate);
+  Compounding loop(rate);
+  for (int n = c.from; n <= c.to; ++n) {
+    const auto periods = static_cast<std::int16_t>(n);
+    const RowOutcome walked = outcomeOf([&] {
+      loop.advanceTo(periods);
+      return loop.factors();
+    });
+    const RowOutcome alone = outcomeOf([&] { return computeFactors(periods, rate); });
+    ASSERT_EQ(walked, alone) << "N=" << n << ": walked '" << walked.error << "', alone '"
+                             << alone.error << "'";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CompoundingWalk,
+    ::testing::Values(WalkCase{"10", -3, 5},            // no periods, then results
+                      WalkCase{"10", 874, 930},         // F/G, then F/A, then F/P overflows
+                      WalkCase{"-50", 117, 130},        // P/G, then P/A, then P/F overflows
+                      WalkCase{"-200", -1, 6},          // F/P = (-1)^N
+                      WalkCase{"-100", -1, 3},          // R = 0: the first step divides by zero
+                      WalkCase{"1e36", 0, 4},           // F/P overflows at the second step
+                      WalkCase{"9e-11", -2, 3},         // R = 1
+                      WalkCase{"2.9e-37", -2, 3},       // i = 0
+                      WalkCase{"0.001", 32700, 32767},  // the top of the range
+                      WalkCase{"-0.001", 1, 40},        // a small negative rate
+                      WalkCase{"-0.001", -32768, -32760}));
+
+TEST(CompoundingWalk, TheTopOfTheRangeGivesResults) {
+  Compounding loop(r48("0.001"));
+  loop.advanceTo(32767);
+  EXPECT_EQ(loop.factors().values(), computeFactors(32767, r48("0.001")).values());
+}
 
 }  // namespace
 }  // namespace calc

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/numeric_locale.h"
+
 extern char** environ;
 
 // The C library's locale loader keeps the list it makes from LOCPATH for good; only these tests
@@ -63,6 +65,16 @@ class LocaleEnvironment : public ::testing::Test {
     return std::nullopt;
   }
 
+  // A locale "point.UTF-8" whose decimal point is `symbol`, in the directory returned.
+  static std::optional<std::filesystem::path> compileDecimalPoint(const std::string& symbol) {
+    char pattern[] = "/tmp/factors-locale-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return std::nullopt;
+    const std::filesystem::path dir(pattern);
+    if (test_support::compileDecimalPointLocale(dir, symbol)) return dir;
+    std::filesystem::remove_all(dir);
+    return std::nullopt;
+  }
+
   static constexpr const char* kNames[] = {"LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH"};
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
@@ -106,6 +118,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CompiledCase{"de_DE", ",", "LC_ALL"},
                       CompiledCase{"de_DE", ",", "LC_NUMERIC"}, CompiledCase{"de_DE", ",", "LANG"},
                       CompiledCase{"ps_AF", "\xD9\xAB", "LC_ALL"}));  // U+066B, two bytes
+
+struct PointCase {
+  const char* name;
+  const char* symbol;     // the locale source's decimal point
+  const char* separator;  // what the read gives
+
+  friend void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DecimalPointTest : public LocaleEnvironment,
+                         public ::testing::WithParamInterface<PointCase> {};
+
+// A separator that would split a number over two fields or lines of a batch line falls back.
+TEST_P(DecimalPointTest, ALineBreakingSeparatorFallsBackToThePoint) {
+  const auto& c = GetParam();
+  const auto dir = compileDecimalPoint(c.symbol);
+  if (!dir) GTEST_SKIP() << "localedef is missing";
+  setenv("LOCPATH", dir->c_str(), 1);
+  setenv("LC_ALL", "point.UTF-8", 1);
+  EXPECT_EQ(readDecimalSeparator(), c.separator);
+  std::filesystem::remove_all(*dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Symbols, DecimalPointTest,
+    ::testing::Values(
+        PointCase{"Comma", "<U002C>", ","},  // the compiled locale is read at all
+        PointCase{"MiddleDot", "<U00B7>", "\xC2\xB7"}, PointCase{"Tab", "<U0009>", "."},
+        PointCase{"LineFeed", "<U000A>", "."}, PointCase{"CarriageReturn", "<U000D>", "."},
+        PointCase{"VerticalTab", "<U000B>", "."}, PointCase{"FormFeed", "<U000C>", "."},
+        PointCase{"RecordSeparator", "<U001E>", "."}, PointCase{"Escape", "<U001B>", "."},
+        PointCase{"Delete", "<U007F>", "."}, PointCase{"NextLine", "<U0085>", "."},
+        PointCase{"C1Csi", "<U009B>", "."}, PointCase{"LineSeparator", "<U2028>", "."},
+        PointCase{"ParagraphSeparator", "<U2029>", "."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace calc

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -103,28 +104,47 @@ TEST(RoundTrip, EveryExponentBothSignsSampledFractions) {
   }
 }
 
-
 // The loop's in-register store must agree with the store bit for bit, on random significands at
-// every binade, on values exactly halfway, one unit either side of halfway, and at the edges of
-// the range where the store flushes or overflows.
+// every binade, on values exactly halfway, one unit either side of halfway, already on 40 bits,
+// and at the edges of the range where the store flushes or overflows: fresh, after a value of the
+// same binade, and after the same value. So must both forms of its rounding within a binade, the
+// processor's and the portable one, wherever they claim a result.
 TEST(StoreValue, AgreesWithTheStore) {
   std::mt19937_64 rng(64);
-  auto check = [](Extended x) {
-    bool storeThrew = false, valueThrew = false;
-    Extended viaStore = 0, direct = 0;
+  auto viaStore = [](Extended x) -> std::optional<Extended> {
     try {
-      viaStore = load(store(x));
+      return load(store(x));
     } catch (const EOverflow&) {
-      storeThrew = true;
+      return std::nullopt;
     }
+  };
+  auto viaLoopStore = [](LoopStore& s, Extended x) -> std::optional<Extended> {
     try {
-      direct = storeValue(x);
+      return s(x);
     } catch (const EOverflow&) {
-      valueThrew = true;
+      return std::nullopt;
     }
-    ASSERT_EQ(storeThrew, valueThrew) << static_cast<double>(x);
-    if (!storeThrew) {
-      ASSERT_EQ(viaStore, direct) << static_cast<double>(x);
+  };
+  auto check = [&](Extended x) {
+    const std::optional<Extended> want = viaStore(x);
+    LoopStore fresh;
+    ASSERT_EQ(viaLoopStore(fresh, x), want) << static_cast<double>(x);
+    ASSERT_EQ(viaLoopStore(fresh, x), want) << static_cast<double>(x);
+    if (!isfinite(x) || x == 0) return;
+    const int k = ilogb(x);
+    LoopStore primed;
+    (void)viaLoopStore(primed, ldexp(Extended{1}, k));
+    ASSERT_EQ(viaLoopStore(primed, x), want) << static_cast<double>(x);
+
+    const detail::StoreBinade binade{std::ldexp(1.5, k + 24), std::ldexp(1.5, k + 23),
+                                     std::ldexp(1.0, k), std::ldexp(1.0, k + 1)};
+    Extended fast = 0, portable = 0;
+    const bool fastTook = detail::roundInBinade(x, fast, binade);
+    const bool portableTook = detail::roundInBinade<Extended>(x, portable, binade);
+    ASSERT_EQ(fastTook, portableTook) << static_cast<double>(x);
+    if (fastTook && k >= -128 && k <= 125) {
+      ASSERT_EQ(fast, want) << static_cast<double>(x);
+      ASSERT_EQ(portable, want) << static_cast<double>(x);
     }
   };
   for (int exp = -140; exp <= 130; ++exp) {
@@ -135,8 +155,9 @@ TEST(StoreValue, AgreesWithTheStore) {
         case 2: m = (m & ~std::uint64_t{0xFFFFFF}) | 0x7FFFFF; break;  // just below
         case 3: m = (m & ~std::uint64_t{0xFFFFFF}) | 0x800001; break;  // just above
       }
-      if (n == 4) m = ~std::uint64_t{0};  // carries into the next binade
+      if (n == 4) m = ~std::uint64_t{0};                    // carries into the next binade
       if (n == 8) m = ~std::uint64_t{0xFFFFFF} | 0x800000;  // halfway below the next power
+      if (n == 12) m &= ~std::uint64_t{0xFFFFFF};           // already on 40 bits
       const Extended x = ldexp(static_cast<Extended>(m), exp - 63);
       check(x);
       check(-x);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run_cli.h"
+#include "tests/support/numeric_locale.h"
 
 namespace cli_test {
 namespace {
@@ -104,6 +105,163 @@ INSTANTIATE_TEST_SUITE_P(
                     kFailed,
                     "",
                     "Floating point overflow.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Solve, Outcome,
+    ::testing::Values(OutcomeCase{"Rate",
+                                  {"--solve", "P/A", "6", "--periods", "10"},
+                                  kOk,
+                                  "10.55798160502\n(P/A,10.55798160502%,10) = 6.00000\n",
+                                  ""},
+                      OutcomeCase{"RateBelowZero",
+                                  {"--solve=P/A", "12", "--periods=10"},
+                                  kOk,
+                                  "-3.18463463186\n(P/A,-3.18463463186%,10) = 12.00000\n",
+                                  ""},
+                      OutcomeCase{"RateNotUnique",
+                                  {"--solve", "A/F", "1", "--periods", "1"},
+                                  kOk,
+                                  "118.7307154152\n(A/F,118.7307154152%,1) = 1.00000\nnot unique\n",
+                                  ""},
+                      OutcomeCase{"Periods",
+                                  {"--rate", "10", "--solve", "F/P", "2"},
+                                  kOk,
+                                  "8\n(F/P,10%,7) = 1.94872\n(F/P,10%,8) = 2.14359\n",
+                                  ""},
+                      // The tooltips show the rate text as typed, as the window's do.
+                      OutcomeCase{"PeriodsAtZeroRate",
+                                  {"--solve", "F/P", "1.05", "--rate", "0"},
+                                  kOk,
+                                  "5\n(F/P,0%,4) = 1.04060\n(F/P,0%,5) = 1.05101\n",
+                                  ""},
+                      OutcomeCase{"FirstPeriodHasNoneBefore",
+                                  {"--solve", "F/P", "1.05", "--rate", "10"},
+                                  kOk,
+                                  "1\n(F/P,10%,1) = 1.10000\n",
+                                  ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    SolveWithoutAnswer, Outcome,
+    ::testing::Values(
+        OutcomeCase{"NegativeFP",
+                    {"--solve", "F/P", "-1", "--periods", "10"},
+                    kFailed,
+                    "",
+                    "No rate gives F/P = -1 at N = 10.\n"},
+        OutcomeCase{"AFAboveOne",
+                    {"--solve", "A/F", "1.5", "--periods", "10"},
+                    kFailed,
+                    "",
+                    "No rate gives A/F = 1.5 at N = 10.\n"},
+        OutcomeCase{"TheLimitAtZero",
+                    {"--solve", "P/A", "10", "--periods", "10"},
+                    kFailed,
+                    "",
+                    "No rate gives P/A = 10 at N = 10: only a rate of 0 would, and a zero rate "
+                    "counts as 1%.\n"},
+        OutcomeCase{"RateFailsEverywhere",
+                    {"--solve", "P/A", "5", "--periods", "0"},
+                    kFailed,
+                    "",
+                    "No rate gives results at N = 0: Floating point division by zero.\n"},
+        OutcomeCase{"Shrinking",
+                    {"--solve", "F/P", "2", "--rate", "-5"},
+                    kFailed,
+                    "",
+                    "No N from 1 to 32767 gives F/P = 2 at -5%.\n"},
+        OutcomeCase{"FailsOnTheWay",
+                    {"--solve", "F/P", "1e37", "--rate", "10"},
+                    kFailed,
+                    "",
+                    "No N from 1 to 32767 gives F/P = 1e37 at 10%: from N = 876 the computation "
+                    "fails (Floating point overflow).\n"},
+        OutcomeCase{"PeriodsFailEverywhere",
+                    {"--solve", "F/P", "2", "--rate", "9e-11"},
+                    kFailed,
+                    "",
+                    "No N from 1 to 32767 gives results at 9e-11%: Floating point division by "
+                    "zero.\n"},
+        // The inputs are read by the calculator's parses, N before VALUE.
+        OutcomeCase{"BadValue",
+                    {"--solve", "F/P", "two", "--rate", "10"},
+                    kFailed,
+                    "",
+                    "'two' is not a valid floating point value.\n"},
+        OutcomeCase{"BadPeriods",
+                    {"--solve", "F/P", "two", "--periods", "1.5"},
+                    kFailed,
+                    "",
+                    "'1.5' is not a valid integer value.\n"},
+        OutcomeCase{"RateTooLarge",
+                    {"--solve", "F/P", "2", "--rate", "1e39"},
+                    kFailed,
+                    "",
+                    "Floating point overflow.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    SolveCommandLines, Outcome,
+    ::testing::Values(
+        OutcomeCase{
+            "NeitherPeriodsNorRate",
+            {"--solve", "F/P", "2"},
+            kUsage,
+            "",
+            "factors-cli: --solve needs either --periods N or --rate RATE\n" + golden("usage.txt")},
+        OutcomeCase{
+            "BothPeriodsAndRate",
+            {"--solve", "F/P", "2", "--rate", "10", "--periods", "10"},
+            kUsage,
+            "",
+            "factors-cli: --solve needs either --periods N or --rate RATE\n" + golden("usage.txt")},
+        OutcomeCase{
+            "UnknownFactor",
+            {"--solve", "f/p", "2", "--rate", "10"},
+            kUsage,
+            "",
+            "factors-cli: --solve needs a FACTOR of F/P, P/F, A/P, P/A, A/F, F/A, P/G, A/G, F/G\n" +
+                golden("usage.txt")},
+        OutcomeCase{"MissingValue",
+                    {"--rate", "10", "--solve", "F/P"},
+                    kUsage,
+                    "",
+                    "factors-cli: --solve needs FACTOR and VALUE\n" + golden("usage.txt")},
+        OutcomeCase{"OptionInPlaceOfValue",
+                    {"--solve", "F/P", "--rate", "10"},
+                    kUsage,
+                    "",
+                    "factors-cli: --solve needs FACTOR and VALUE\n" + golden("usage.txt")},
+        OutcomeCase{
+            "WithAnInput",
+            {"--solve", "F/P", "2", "--rate", "10", "10"},
+            kUsage,
+            "",
+            "factors-cli: --solve takes only --periods N or --rate RATE\n" + golden("usage.txt")},
+        OutcomeCase{
+            "WithCsv",
+            {"--solve", "F/P", "2", "--rate", "10", "--csv"},
+            kUsage,
+            "",
+            "factors-cli: --solve takes only --periods N or --rate RATE\n" + golden("usage.txt")},
+        OutcomeCase{"WithTable",
+                    {"--table", "--solve", "F/P", "2", "--rate", "10", "--periods", "1..2"},
+                    kUsage,
+                    "",
+                    "factors-cli: --table and --solve are two forms\n" + golden("usage.txt")},
+        OutcomeCase{
+            "WithBatch",
+            {"--batch", "--solve", "F/P", "2"},
+            kUsage,
+            "",
+            "factors-cli: --batch takes no other option or argument than --line-buffered\n" +
+                golden("usage.txt")},
+        OutcomeCase{"Twice",
+                    {"--solve", "F/P", "2", "--solve", "P/F", "2", "--rate", "10"},
+                    kUsage,
+                    "",
+                    "factors-cli: --solve given twice\n" + golden("usage.txt")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Single, ArgumentsAreCutLikeAControlRead) {
@@ -215,6 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
     EveryForm, FullOutput,
     ::testing::Values(std::vector<std::string>{"10", "10"}, std::vector<std::string>{"--batch"},
                       std::vector<std::string>{"--table", "--rate", "10", "--periods", "1..3"},
+                      std::vector<std::string>{"--solve", "P/A", "6", "--periods", "10"},
+                      std::vector<std::string>{"--solve", "F/P", "2", "--rate", "10"},
                       std::vector<std::string>{"--help"}));
 
 struct UsageCase {
@@ -249,8 +409,23 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"RangeBelowSixteenBits", {"--table", "--rate", "10", "--periods", "-32769..0"}},
         UsageCase{"RangeWithoutDots", {"--table", "--rate", "10", "--periods", "1-5"}},
         UsageCase{"RangeNotDecimal", {"--table", "--rate", "10", "--periods", "$1..5"}},
-        UsageCase{"CsvWithoutTable", {"--csv", "10", "10"}}),
+        UsageCase{"CsvWithoutTable", {"--csv", "10", "10"}},
+        // An option's value that begins with "--" is the next option, so the value is missing.
+        UsageCase{"RateTakesNoOption", {"--table", "--rate", "--csv", "--periods", "1..2"}},
+        UsageCase{"PeriodsTakeNoOption", {"--table", "--periods", "--rate", "10"}},
+        UsageCase{"RateTakesNoDoubleDash", {"--table", "--rate", "--", "--periods", "1..2"}},
+        UsageCase{"LineBufferedWithoutBatch", {"--line-buffered", "10", "10"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Usage, AnOptionAsAValueIsAMissingValue) {
+  const RunResult r = runCli({"--table", "--rate", "--csv", "--periods", "1..2"});
+  EXPECT_EQ(r.status, kUsage);
+  EXPECT_EQ(lineOf(r.err, 0), "factors-cli: --rate needs a value");
+  // Given with "=", the value is the text after it, and a rate "--5" is a bad rate.
+  const RunResult joined = runCli({"--table", "--rate=--5", "--periods", "1..2"});
+  EXPECT_EQ(joined.status, kFailed);
+  EXPECT_EQ(joined.err, "'--5' is not a valid floating point value.\n");
+}
 
 TEST(Help, ListsEveryFormAndTheRangeBound) {
   const RunResult r = runCli({"--help"});
@@ -260,6 +435,21 @@ TEST(Help, ListsEveryFormAndTheRangeBound) {
                              "--csv", "-32768 to 32767", "--version"}) {
     EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
   }
+}
+
+TEST(SolveHelp, ShowsBothFormsWithTheirExamplesOutput) {
+  const RunResult r = runCli({"--help"});
+  EXPECT_EQ(r.status, kOk);
+  const std::string rate = runCli({"--solve", "P/A", "6", "--periods", "10"}).out;
+  const std::string periods = runCli({"--solve", "F/P", "2", "--rate", "10"}).out;
+  for (const std::string& needle :
+       {"--solve FACTOR VALUE --periods N"s, "--solve FACTOR VALUE --rate RATE"s,
+        "\"factors-cli --solve P/A 6 --periods 10\" prints\n      "s +
+            rate.substr(0, rate.find('\n')),
+        "\"factors-cli --solve F/P 2 --rate 10\"\n      prints 8,"s}) {
+    EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
+  }
+  EXPECT_EQ(periods, "8\n(F/P,10%,7) = 1.94872\n(F/P,10%,8) = 2.14359\n");
 }
 
 TEST(Version, NamesTheProgramAndItsVersion) {
@@ -336,6 +526,262 @@ TEST_F(CommaLocale, CsvQuotesTheValues) {
             "1,\"1,10000\",\"0,90909\",\"1,10000\",\"0,90909\",\"1,00000\",\"1,00000\",\"0,00000\","
             "\"0,00000\",\"0,00000\"\n");
 }
+
+TEST_F(CommaLocale, SolveReadsAndWritesTheComma) {
+  RunResult r = run({"--solve", "P/A", "6,0", "--periods", "10"});
+  EXPECT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(r.out, "10,55798160502\n(P/A,10,55798160502%,10) = 6,00000\n");
+  r = run({"--solve", "F/P", "2,0", "--rate", "10,0"});
+  EXPECT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(r.out, "8\n(F/P,10,0%,7) = 1,94872\n(F/P,10,0%,8) = 2,14359\n");
+}
+
+// Input that cannot be read ends the batch with one line on standard error and status 1, after
+// every line computed so far.
+struct ReadFailureCase {
+  const char* name;
+  Input input;
+  std::string out;
+  std::string err;
+
+  friend void PrintTo(const ReadFailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReadFailure : public ::testing::TestWithParam<ReadFailureCase> {};
+
+TEST_P(ReadFailure, EndsWithAMessageAndKeepsTheLinesComputed) {
+  const auto& c = GetParam();
+  const RunResult r = runCli({"--batch"}, {.input = "10\t10\n0\t10\n", .inputKind = c.input});
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, kFailed);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, ReadFailure,
+    ::testing::Values(ReadFailureCase{"InputClosed", Input::kClosed, "",
+                                      "factors-cli: cannot read the input: Bad file descriptor\n"},
+                      ReadFailureCase{"InputADirectory", Input::kDirectory, "",
+                                      "factors-cli: cannot read the input: Is a directory\n"},
+                      ReadFailureCase{"InputWriteOnly", Input::kWriteOnly, "",
+                                      "factors-cli: cannot read the input: Bad file descriptor\n"},
+                      ReadFailureCase{"TerminalHangsUp", Input::kTerminalHangUp,
+                                      kTenTen + kZeroDivide,
+                                      "factors-cli: cannot read the input: Input/output error\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Control characters of a quoted input are escaped on a terminal and kept as they are elsewhere.
+// The input holds ESC, BEL, DEL, U+009B (a C1 control), a lone byte 0x9B and U+00E9.
+const std::string kHostile = "1\x1B]0;x\a\x7F\xC2\x9B\x9B\xC3\xA9";
+const std::string kHostileEscaped = "1\\033]0;x\\a\\177\\302\\233\\233\xC3\xA9";
+
+struct TerminalCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  bool onStdout;  // the stream under test: standard output, or else standard error
+  Sink sink;
+  std::string expected;  // that stream's whole text
+
+  friend void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Terminal : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(Terminal, EscapesControlCharactersOnlyThere) {
+  const auto& c = GetParam();
+  RunOptions options;
+  options.input = c.input;
+  (c.onStdout ? options.outSink : options.errSink) = c.sink;
+  const RunResult r = runCli(c.args, options);
+  EXPECT_EQ(c.onStdout ? r.out : r.err, c.expected);
+}
+
+const std::string kBatchHostile = "10\t10\n" + kHostile + "\t10\n\t\x1B[2J\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, Terminal,
+    ::testing::Values(
+        TerminalCase{"SingleOnATerminal",
+                     {kHostile, "10"},
+                     "",
+                     false,
+                     Sink::kTerminal,
+                     "'" + kHostileEscaped + "' is not a valid integer value.\n"},
+        TerminalCase{"SingleIntoAPipe",
+                     {kHostile, "10"},
+                     "",
+                     false,
+                     Sink::kPipe,
+                     "'" + kHostile + "' is not a valid integer value.\n"},
+        TerminalCase{"SingleIntoAFile",
+                     {kHostile, "10"},
+                     "",
+                     false,
+                     Sink::kFile,
+                     "'" + kHostile + "' is not a valid integer value.\n"},
+        TerminalCase{"BatchOnATerminal",
+                     {"--batch"},
+                     kBatchHostile,
+                     true,
+                     Sink::kTerminal,
+                     kTenTen + "error\tEConvertError\t'" + kHostileEscaped +
+                         "' is not a valid integer value\n" +
+                         "error\tEConvertError\t'\\033[2J' is not a valid floating point value\n"},
+        TerminalCase{"BatchIntoAPipe",
+                     {"--batch"},
+                     kBatchHostile,
+                     true,
+                     Sink::kPipe,
+                     kTenTen + "error\tEConvertError\t'" + kHostile +
+                         "' is not a valid integer value\n" +
+                         "error\tEConvertError\t'\x1B[2J' is not a valid floating point value\n"},
+        TerminalCase{"UsageOnATerminal",
+                     {"--\x1B]0;x\a"},
+                     "",
+                     false,
+                     Sink::kTerminal,
+                     "factors-cli: unknown option --\\033]0;x\\a\n" + golden("usage.txt")},
+        TerminalCase{"UsageIntoAPipe",
+                     {"--\x1B]0;x\a"},
+                     "",
+                     false,
+                     Sink::kPipe,
+                     "factors-cli: unknown option --\x1B]0;x\a\n" + golden("usage.txt")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The rate text that a tooltip repeats is read only up to its 63rd character; what follows can
+// be anything and is quoted like a message.
+TEST(Terminal, EscapesTheTooltipsOfTheSingleForm) {
+  const std::string rate = "10" + std::string(70, ' ') + "\x1B]0;x\a";
+  const std::string shown = "10" + std::string(70, ' ') + "\\033]0;x\\a";
+  const RunResult terminal = runCli({"10", rate}, {.outSink = Sink::kTerminal});
+  EXPECT_EQ(terminal.status, kOk);
+  EXPECT_EQ(lineOf(terminal.out, 0), "(F/P," + shown + "%,10) = 2.59374");
+  const RunResult pipe = runCli({"10", rate}, {.outSink = Sink::kPipe});
+  EXPECT_EQ(pipe.status, kOk);
+  EXPECT_EQ(lineOf(pipe.out, 0), "(F/P," + rate + "%,10) = 2.59374");
+}
+
+// The tooltips and the messages repeat input texts as typed: beyond the 63 characters the parse
+// reads, they can hold anything, and a terminal is shown escapes.
+TEST(SolveTerminal, EscapesTheTooltipsAndTheMessages) {
+  const std::string tail = std::string(70, ' ') + "\x1B]0;x\a";
+  const std::string shown = std::string(70, ' ') + "\\033]0;x\\a";
+  const std::vector<std::string> periods = {"--solve", "F/P", "2", "--rate", "10" + tail};
+  RunResult r = runCli(periods, {.outSink = Sink::kTerminal});
+  EXPECT_EQ(r.status, kOk);
+  EXPECT_EQ(r.out, "8\n(F/P,10" + shown + "%,7) = 1.94872\n(F/P,10" + shown + "%,8) = 2.14359\n");
+  r = runCli(periods, {.outSink = Sink::kPipe});
+  EXPECT_EQ(r.out, "8\n(F/P,10" + tail + "%,7) = 1.94872\n(F/P,10" + tail + "%,8) = 2.14359\n");
+
+  r = runCli({"--solve", "F/P", "-1" + tail, "--periods", "10"}, {.errSink = Sink::kTerminal});
+  EXPECT_EQ(r.status, kFailed);
+  EXPECT_EQ(r.err, "No rate gives F/P = -1" + shown + " at N = 10.\n");
+}
+
+// A co-process writes one line and reads its answer before it writes the next: every answer must
+// arrive while the input is still open.
+struct CoProcessCase {
+  const char* name;
+  std::vector<std::string> args;
+  Sink out;
+
+  friend void PrintTo(const CoProcessCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LineByLine : public ::testing::TestWithParam<CoProcessCase> {};
+
+TEST_P(LineByLine, EachAnswerArrivesBeforeTheNextLine) {
+  const auto& c = GetParam();
+  CoProcess child(c.args, c.out);
+  EXPECT_EQ(child.exchange("10\t10\n") + "\n", kTenTen);
+  EXPECT_EQ(child.exchange("0\t10\n") + "\n", kZeroDivide);
+  EXPECT_EQ(child.exchange("10\t10\n") + "\n", kTenTen);
+  EXPECT_EQ(child.finish(), kOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, LineByLine,
+    ::testing::Values(CoProcessCase{"OnATerminal", {"--batch"}, Sink::kTerminal},
+                      CoProcessCase{
+                          "LineBufferedIntoAPipe", {"--batch", "--line-buffered"}, Sink::kPipe}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Under a limit of the address space that only just lets the program start, it either runs or
+// says "Out of memory." with status 1; it never dies of a signal. A sweep over the limits around
+// the point where the loader itself fails finds that point whatever the build's size.
+TEST(OutOfMemory, EveryAddressSpaceLimitEndsWithAnAnswerOrTheMessage) {
+#ifdef FACTORS_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve far more address space than is swept here";
+#else
+  const std::string single = golden("single_10_10.txt");
+  std::size_t outOfMemory = 0, answered = 0;
+  for (std::size_t kib = 4096; kib <= 10240; kib += 16) {
+    for (const bool batch : {false, true}) {
+      RunOptions options;
+      options.input = "10\t10\n";
+      options.addressSpaceLimitBytes = kib << 10;
+      const RunResult r = batch ? runCli({"--batch"}, options) : runCli({"10", "10"}, options);
+      const std::string where = std::to_string(kib) + " KiB, " + (batch ? "--batch" : "10 10");
+      ASSERT_EQ(r.signal, 0) << where << ": " << r.err;
+      if (r.status == 127) continue;  // the loader could not map the program
+      if (r.status == kFailed) {
+        EXPECT_EQ(r.err, "Out of memory.\n") << where;
+        EXPECT_EQ(r.out, "") << where;
+        ++outOfMemory;
+      } else {
+        ASSERT_EQ(r.status, kOk) << where << ": " << r.err;
+        EXPECT_EQ(r.out, batch ? kTenTen : single) << where;
+        ++answered;
+      }
+    }
+  }
+  EXPECT_GT(outOfMemory, 0u) << "no limit in the sweep reached the program's own start-up";
+  EXPECT_GT(answered, 0u) << "no limit in the sweep let the program run";
+#endif
+}
+
+// factors-cli under locales whose decimal point would break a batch line: each is compiled from
+// a source of the test's own that defines only LC_NUMERIC.
+class BreakingSeparator : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/factors-cli-locale-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ + "/leaks.supp") << "leak:__argz_add_sep\n";
+    if (!test_support::compileDecimalPointLocale(dir_, GetParam())) {
+      GTEST_SKIP() << "localedef is missing";
+    }
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
+    RunOptions options;
+    options.input = input;
+    options.environment = {"LOCPATH=" + dir_, "LC_ALL=point.UTF-8",
+                           "LSAN_OPTIONS=suppressions=" + dir_ + "/leaks.supp"};
+    return runCli(args, options);
+  }
+
+  std::string dir_;
+};
+
+TEST_P(BreakingSeparator, FallsBackToThePoint) {
+  const RunResult batch = run({"--batch"}, "10\t10.5\n");
+  EXPECT_EQ(batch.status, kOk) << batch.err;
+  EXPECT_EQ(batch.out,
+            "ok\t2.71408\t0.36845\t0.16626\t6.01477\t0.06126\t16.32460\t22.19320\t3.68978\t"
+            "60.23410\n");
+  const RunResult single = run({"10", "10"});
+  EXPECT_EQ(single.status, kOk) << single.err;
+  EXPECT_EQ(lineOf(single.out, 0), "(F/P,10%,10) = 2.59374");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, BreakingSeparator,
+                         ::testing::Values("<U0009>", "<U000A>", "<U000D>", "<U0085>"));
 
 }  // namespace
 }  // namespace cli_test
