@@ -116,6 +116,10 @@ inline Extended loadBits(std::uint64_t w) {
 // magnitudes that then reach 2^127, infinities and NaNs raise run-time error 8. Yields the six
 // bytes as the low 48 bits of a word.
 inline std::uint64_t storeBits(Extended x) {
+#if FACTORS_SOFT_EXTENDED
+  const std::uint64_t m = x.significand();
+  const std::uint16_t signExp = x.signExponent();
+#else
   static_assert(sizeof(Extended) >= 10);
   unsigned char raw[sizeof(Extended)];
   std::memcpy(raw, &x, sizeof raw);
@@ -123,6 +127,7 @@ inline std::uint64_t storeBits(Extended x) {
   std::uint16_t signExp;
   std::memcpy(&m, raw, 8);
   std::memcpy(&signExp, raw + 8, 2);
+#endif
 
   int e = (signExp & 0x7FFF) - (detail::kExtendedBias - detail::kExponentBias);
   if (e <= 0) return 0;

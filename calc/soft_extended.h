@@ -36,6 +36,40 @@ inline constexpr unsigned kAllFlags = 0x3F;
 namespace soft_detail {
 // The calling thread's flags: one word per thread, as the x87 keeps one status word per thread.
 inline thread_local unsigned threadFlags = 0;
+
+// The reciprocal of the last divisor significand the thread divided by: a divide step divides by
+// the same value many times over, and with its reciprocal a quotient takes two multiplications
+// instead of a hardware divide (the 2-by-1 division of Moeller and Granlund).
+inline thread_local std::uint64_t cachedDivisor = 0;
+inline thread_local std::uint64_t cachedReciprocal = 0;
+
+// n / d and n % d for a d with its top bit set and a quotient below 2^64.
+inline void divideBySignificand(unsigned __int128 n, std::uint64_t d, std::uint64_t& q,
+                                std::uint64_t& r) {
+  if (d != cachedDivisor) {
+    // floor((2^128 - 1) / d) - 2^64, which fits in 64 bits.
+    const unsigned __int128 all = ~static_cast<unsigned __int128>(0);
+    cachedReciprocal = static_cast<std::uint64_t>(all / d);
+    cachedDivisor = d;
+  }
+  const auto n1 = static_cast<std::uint64_t>(n >> 64);
+  const auto n0 = static_cast<std::uint64_t>(n);
+  unsigned __int128 estimate = static_cast<unsigned __int128>(cachedReciprocal) * n1;
+  estimate += static_cast<unsigned __int128>(n1 + 1) << 64 | n0;
+  std::uint64_t q1 = static_cast<std::uint64_t>(estimate >> 64);
+  const auto q0 = static_cast<std::uint64_t>(estimate);
+  std::uint64_t rest = n0 - q1 * d;
+  if (rest > q0) {
+    --q1;
+    rest += d;
+  }
+  if (rest >= d) [[unlikely]] {
+    ++q1;
+    rest -= d;
+  }
+  q = q1;
+  r = rest;
+}
 }  // namespace soft_detail
 
 // The calling thread's sticky flags, and their replacement.
@@ -277,6 +311,34 @@ class SoftExtended {
     return static_cast<unsigned>((x.se_ & 0x7FFF) - 1) < 0x7FFEu && (x.m_ >> 63) != 0;
   }
 
+  // The quotient of two significands with their top bits set, scaled by 2^exponent and rounded.
+  static constexpr SoftExtended quotient(bool negative, int exponent, std::uint64_t dividend,
+                                         std::uint64_t divisor, unsigned* flags) {
+    // Scaled so that the quotient has exactly 64 bits; its remainder decides the rounding: below,
+    // at or above half a unit.
+    const bool shifted = dividend < divisor;
+    const unsigned __int128 numerator = static_cast<unsigned __int128>(dividend)
+                                        << (shifted ? 64 : 63);
+    std::uint64_t q, rem;
+    if (std::is_constant_evaluated()) {
+      q = static_cast<std::uint64_t>(numerator / divisor);
+      rem = static_cast<std::uint64_t>(numerator - static_cast<unsigned __int128>(q) * divisor);
+    } else {
+      soft_detail::divideBySignificand(numerator, divisor, q, rem);
+    }
+    std::uint64_t below = 0;
+    if (rem != 0) {
+      const std::uint64_t half = std::uint64_t{1} << 63;
+      const std::uint64_t rest = divisor - rem;
+      below = rem == rest ? half : (rem > rest ? half | 1 : 1);
+    }
+    return roundPack(negative, exponent - (shifted ? 1 : 0),
+                     static_cast<unsigned __int128>(q) << 64 | below, flags);
+  }
+
+  [[gnu::cold]] static constexpr SoftExtended multiplyOther(SoftExtended a, SoftExtended b);
+  [[gnu::cold]] static constexpr SoftExtended divideOther(SoftExtended a, SoftExtended b);
+
   static constexpr SoftExtended addOrSub(SoftExtended a, SoftExtended b, bool subtract);
 
   static constexpr SoftExtended fromLongDouble(long double v);
@@ -344,7 +406,23 @@ constexpr SoftExtended SoftExtended::addOrSub(SoftExtended a, SoftExtended b, bo
   return r;
 }
 
-constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
+// Inlined whole: the common case is short, and the compounding loop runs on it.
+[[gnu::always_inline]] constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
+  using S = SoftExtended;
+  if (S::isPlainNormal(a) && S::isPlainNormal(b)) [[likely]] {
+    // Two normal operands, the loops' case, straight from their fields.
+    unsigned flags = 0;
+    const S r = S::normalizePack((a.se_ ^ b.se_) >> 15 != 0,
+                                 (a.se_ & 0x7FFF) + (b.se_ & 0x7FFF) - 2 * S::kBias + 1,
+                                 static_cast<unsigned __int128>(a.m_) * b.m_, &flags);
+    S::raise(flags);
+    return r;
+  }
+  return S::multiplyOther(a, b);
+}
+
+// Zeros, denormals, infinities, NaNs and invalid operands, out of line.
+constexpr SoftExtended SoftExtended::multiplyOther(SoftExtended a, SoftExtended b) {
   using S = SoftExtended;
   const S::Operand x = S::classify(a);
   const S::Operand y = S::classify(b);
@@ -375,7 +453,20 @@ constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
   return r;
 }
 
-constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
+[[gnu::always_inline]] constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
+  using S = SoftExtended;
+  if (S::isPlainNormal(a) && S::isPlainNormal(b)) [[likely]] {
+    unsigned flags = 0;
+    const S r = S::quotient((a.se_ ^ b.se_) >> 15 != 0, (a.se_ & 0x7FFF) - (b.se_ & 0x7FFF), a.m_,
+                            b.m_, &flags);
+    S::raise(flags);
+    return r;
+  }
+  return S::divideOther(a, b);
+}
+
+// Zeros, denormals, infinities, NaNs and invalid operands, out of line.
+constexpr SoftExtended SoftExtended::divideOther(SoftExtended a, SoftExtended b) {
   using S = SoftExtended;
   const S::Operand x = S::classify(a);
   const S::Operand y = S::classify(b);
@@ -412,33 +503,7 @@ constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
       return S::zero(negative);
     }
   }
-  // The quotient of the significands, scaled so that it has exactly 64 bits, and its remainder,
-  // which decides the rounding: below, at or above half a unit.
-  const bool shifted = x.significand < y.significand;
-  const unsigned __int128 numerator = static_cast<unsigned __int128>(x.significand)
-                                      << (shifted ? 64 : 63);
-  std::uint64_t q, rem;
-#if defined(__x86_64__)
-  if (!std::is_constant_evaluated()) {
-    // The quotient fits in 64 bits, so one hardware divide gives it.
-    std::uint64_t hi = static_cast<std::uint64_t>(numerator >> 64);
-    std::uint64_t lo = static_cast<std::uint64_t>(numerator);
-    asm("divq %[d]" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), [d] "rm"(y.significand));
-  } else
-#endif
-  {
-    q = static_cast<std::uint64_t>(numerator / y.significand);
-    rem = static_cast<std::uint64_t>(numerator - static_cast<unsigned __int128>(q) * y.significand);
-  }
-  std::uint64_t below = 0;
-  if (rem != 0) {
-    const std::uint64_t half = std::uint64_t{1} << 63;
-    const std::uint64_t rest = y.significand - rem;
-    below = rem == rest ? half : (rem > rest ? half | 1 : 1);
-  }
-  const int exponent = x.exponent - y.exponent - (shifted ? 1 : 0) + 63;
-  const S r = S::roundPack(negative, exponent - 63, static_cast<unsigned __int128>(q) << 64 | below,
-                           &flags);
+  const S r = S::quotient(negative, x.exponent - y.exponent, x.significand, y.significand, &flags);
   S::raise(flags);
   return r;
 }
