@@ -428,24 +428,22 @@ constexpr SoftExtended SoftExtended::multiplyOther(SoftExtended a, SoftExtended 
   const S::Operand y = S::classify(b);
   const bool negative = x.negative != y.negative;
   unsigned flags = 0;
-  if (!S::isPlainNormal(a) || !S::isPlainNormal(b)) [[unlikely]] {
-    bool handled = false;
-    const S n = S::nanResult(a, x, b, y, &handled);
-    if (handled) return n;
-    const bool zeroOperand = x.kind == S::Kind::kZero || y.kind == S::Kind::kZero;
-    if (x.kind == S::Kind::kInfinity || y.kind == S::Kind::kInfinity) {
-      if (zeroOperand) {
-        S::raise(kFlagInvalid);
-        return S::defaultNaN();
-      }
-      if (x.denormal || y.denormal) S::raise(kFlagDenormal);
-      return S::infinity(negative);
-    }
-    if (x.denormal || y.denormal) flags |= kFlagDenormal;
+  bool handled = false;
+  const S n = S::nanResult(a, x, b, y, &handled);
+  if (handled) return n;
+  const bool zeroOperand = x.kind == S::Kind::kZero || y.kind == S::Kind::kZero;
+  if (x.kind == S::Kind::kInfinity || y.kind == S::Kind::kInfinity) {
     if (zeroOperand) {
-      S::raise(flags);
-      return S::zero(negative);
+      S::raise(kFlagInvalid);
+      return S::defaultNaN();
     }
+    if (x.denormal || y.denormal) S::raise(kFlagDenormal);
+    return S::infinity(negative);
+  }
+  if (x.denormal || y.denormal) flags |= kFlagDenormal;
+  if (zeroOperand) {
+    S::raise(flags);
+    return S::zero(negative);
   }
   const unsigned __int128 product = static_cast<unsigned __int128>(x.significand) * y.significand;
   const S r = S::normalizePack(negative, x.exponent + y.exponent + 1, product, &flags);
@@ -472,36 +470,34 @@ constexpr SoftExtended SoftExtended::divideOther(SoftExtended a, SoftExtended b)
   const S::Operand y = S::classify(b);
   const bool negative = x.negative != y.negative;
   unsigned flags = 0;
-  if (!S::isPlainNormal(a) || !S::isPlainNormal(b)) [[unlikely]] {
-    bool handled = false;
-    const S n = S::nanResult(a, x, b, y, &handled);
-    if (handled) return n;
-    if (x.kind == S::Kind::kInfinity) {
-      if (y.kind == S::Kind::kInfinity) {
-        S::raise(kFlagInvalid);
-        return S::defaultNaN();
-      }
-      if (y.denormal) S::raise(kFlagDenormal);
-      return S::infinity(negative);
-    }
+  bool handled = false;
+  const S n = S::nanResult(a, x, b, y, &handled);
+  if (handled) return n;
+  if (x.kind == S::Kind::kInfinity) {
     if (y.kind == S::Kind::kInfinity) {
-      if (x.denormal) S::raise(kFlagDenormal);
-      return S::zero(negative);
+      S::raise(kFlagInvalid);
+      return S::defaultNaN();
     }
-    if (y.kind == S::Kind::kZero) {
-      if (x.kind == S::Kind::kZero) {
-        S::raise(kFlagInvalid);
-        return S::defaultNaN();
-      }
-      // Division by zero outranks a denormal dividend.
-      S::raise(kFlagZeroDivide);
-      return S::infinity(negative);
-    }
-    if (x.denormal || y.denormal) flags |= kFlagDenormal;
+    if (y.denormal) S::raise(kFlagDenormal);
+    return S::infinity(negative);
+  }
+  if (y.kind == S::Kind::kInfinity) {
+    if (x.denormal) S::raise(kFlagDenormal);
+    return S::zero(negative);
+  }
+  if (y.kind == S::Kind::kZero) {
     if (x.kind == S::Kind::kZero) {
-      S::raise(flags);
-      return S::zero(negative);
+      S::raise(kFlagInvalid);
+      return S::defaultNaN();
     }
+    // Division by zero outranks a denormal dividend.
+    S::raise(kFlagZeroDivide);
+    return S::infinity(negative);
+  }
+  if (x.denormal || y.denormal) flags |= kFlagDenormal;
+  if (x.kind == S::Kind::kZero) {
+    S::raise(flags);
+    return S::zero(negative);
   }
   const S r = S::quotient(negative, x.exponent - y.exponent, x.significand, y.significand, &flags);
   S::raise(flags);
