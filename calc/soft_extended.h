@@ -258,6 +258,21 @@ class SoftExtended {
   static constexpr SoftExtended roundPack(bool negative, int exponent, unsigned __int128 sig,
                                           unsigned* flags) {
     int biased = exponent + kBias;
+    if (biased > 0 && biased < 0x7FFE) [[likely]] {
+      // Inside the range, where even a carry out of the rounding cannot overflow.
+      std::uint64_t hi = static_cast<std::uint64_t>(sig >> 64);
+      const auto lo = static_cast<std::uint64_t>(sig);
+      if (lo != 0) {
+        *flags |= kFlagPrecision;
+        const std::uint64_t half = std::uint64_t{1} << 63;
+        hi += lo > half || (lo == half && (hi & 1));
+        if (hi == 0) {
+          hi = half;
+          ++biased;
+        }
+      }
+      return fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased), hi);
+    }
     if (biased <= 0) {
       // Below the normal range: denormalise to the exponent of the smallest normal and round
       // there. The x87 counts a result as tiny only when it would stay below the normal range
@@ -412,9 +427,12 @@ constexpr SoftExtended SoftExtended::addOrSub(SoftExtended a, SoftExtended b, bo
   if (S::isPlainNormal(a) && S::isPlainNormal(b)) [[likely]] {
     // Two normal operands, the loops' case, straight from their fields.
     unsigned flags = 0;
-    const S r = S::normalizePack((a.se_ ^ b.se_) >> 15 != 0,
-                                 (a.se_ & 0x7FFF) + (b.se_ & 0x7FFF) - 2 * S::kBias + 1,
-                                 static_cast<unsigned __int128>(a.m_) * b.m_, &flags);
+    // The product of two significands with their top bits set has its top bit at 127 or 126.
+    const unsigned __int128 product = static_cast<unsigned __int128>(a.m_) * b.m_;
+    const bool top = (product >> 127) != 0;
+    const S r = S::roundPack((a.se_ ^ b.se_) >> 15 != 0,
+                             (a.se_ & 0x7FFF) + (b.se_ & 0x7FFF) - 2 * S::kBias + top,
+                             top ? product : product << 1, &flags);
     S::raise(flags);
     return r;
   }
