@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
-#include <cstdlib>
 
 namespace vcl {
 namespace {
@@ -35,17 +34,6 @@ void writeLine(const QString& line) {
   std::fflush(stderr);
 }
 
-// Test hook: with FACTORS_TEST_MESSAGE_BOXES=stderr in the environment, the real program writes
-// each box as one line on standard error and takes it as answered with OK, so that a test can run
-// the real binary in a subprocess without a person to close its boxes.
-bool boxesGoToStderr() {
-  static const bool enabled = [] {
-    const char* value = std::getenv("FACTORS_TEST_MESSAGE_BOXES");
-    return value != nullptr && std::string_view(value) == "stderr";
-  }();
-  return enabled;
-}
-
 }  // namespace
 
 QString describeMessageBox(const MessageBoxRequest& request) {
@@ -74,7 +62,7 @@ void messageBox(const MessageBoxRequest& request) {
     hook(request);
     return;
   }
-  if (boxesGoToStderr() || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
     // Without a connection to the display (a box asked for before it was opened) the text can
     // only go to standard error.
     writeLine(describeMessageBox(request));

@@ -48,7 +48,8 @@ class ScopedMessageBoxHook {
   MessageBoxHook previous_;
 };
 
-// The one-line form in which the test hook reports a box on standard error, e.g.
+// The one-line form in which a box that cannot be shown is written on standard error (and in which
+// the test builds' hook reports every box), e.g.
 //   message box: caption="factors" icon=critical buttons=ok text="'1x' is not a valid integer
 //   value."
 // Line feeds and backslashes in the texts are written as \n and \\.

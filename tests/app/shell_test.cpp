@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <regex>
@@ -19,6 +21,7 @@
 #include "app_fixture.h"
 #include "calc/errors.h"
 #include "qt_print.h"
+#include "stderr_boxes.h"
 #include "vcl/application.h"
 #include "vcl/edit.h"
 #include "vcl/guard.h"
@@ -335,7 +338,7 @@ class ShellDeathTest : public ::testing::Test {
   // standard error through the boxes' test hook.
   [[noreturn]] static void run(const vcl::FormMaker& makeForms) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("FACTORS_TEST_MESSAGE_BOXES", "stderr", 1);
+    app_test::reportBoxesOnStderr();
     static char name[] = "app_tests";
     static char* argv[] = {name, nullptr};
     int argc = 1;
@@ -390,7 +393,7 @@ TEST_F(ShellDeathTest, AnErrorOutsideEveryGuardShowsTheFatalBoxWithModuleAndAddr
   EXPECT_EXIT(
       {
         app_test::application();
-        setenv("FACTORS_TEST_MESSAGE_BOXES", "stderr", 1);
+        app_test::reportBoxesOnStderr();
         vcl::unguarded([address] {
           throw calc::EOutOfResources(std::string(calc::kNotEnoughTimers), address);
         });
@@ -535,5 +538,20 @@ INSTANTIATE_TEST_SUITE_P(
                                     {{"QT_QPA_PLATFORM", "xcb"}},
                                     {"-platform", "offscreen"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The boxes' test hook is in the test build alone: the shipped program holds no trace of it.
+std::string fileBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(TestHook, IsInTheTestBuildAndNotInTheShippedProgram) {
+  const std::string shipped = fileBytes(FACTORS_EXECUTABLE);
+  const std::string testBuild = fileBytes(FACTORS_TEST_BUILD);
+  ASSERT_GT(shipped.size(), 10000u);
+  constexpr std::string_view kHook = "FACTORS_TEST_MESSAGE_BOXES";
+  EXPECT_EQ(shipped.find(kHook), std::string::npos);
+  EXPECT_NE(testBuild.find(kHook), std::string::npos);
+}
 
 }  // namespace
