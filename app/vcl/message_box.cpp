@@ -1,6 +1,8 @@
 #include "vcl/message_box.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <cstdio>
 
@@ -26,6 +28,59 @@ QString escaped(const QString& text) {
   }
   return out;
 }
+
+// A break opportunity that shows nothing.
+constexpr QChar kZeroWidthSpace(0x200B);
+
+// `text` with a break opportunity after every character of each run without blanks that is wider
+// than `room`: such a run can then wrap at any character, while the rest still wraps at blanks.
+QString breakLongRuns(const QString& text, const QFontMetrics& metrics, int room) {
+  QString out;
+  out.reserve(text.size());
+  qsizetype start = 0;
+  while (start < text.size()) {
+    qsizetype end = start;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    const QString run = text.mid(start, end - start);
+    if (metrics.horizontalAdvance(run) > room) {
+      for (qsizetype i = 0; i < run.size(); ++i) {
+        out += run[i];
+        if (!run[i].isHighSurrogate() && i + 1 < run.size()) out += kZeroWidthSpace;
+      }
+    } else {
+      out += run;
+    }
+    if (end < text.size()) out += text[end];
+    start = end + 1;
+  }
+  return out;
+}
+
+// The toolkit's box wraps its text only at blanks, so a longer run without one went off its right
+// edge. Once the box has sized itself, such a run is made to wrap anywhere and the box sized and
+// centred again.
+class Box : public QMessageBox {
+ public:
+  Box(Icon icon, const QString& caption, const QString& text)
+      : QMessageBox(icon, caption, text, QMessageBox::Ok), text_(text) {
+    setTextFormat(Qt::PlainText);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    const auto* label = findChild<const QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr) return;
+    const QString broken =
+        breakLongRuns(text_, label->fontMetrics(), label->contentsRect().width());
+    if (broken == text()) return;
+    setText(broken);
+    adjustPosition(parentWidget());
+  }
+
+ private:
+  QString text_;
+};
 
 void writeLine(const QString& line) {
   const QByteArray bytes = line.toUtf8();
@@ -68,9 +123,8 @@ void messageBox(const MessageBoxRequest& request) {
     writeLine(describeMessageBox(request));
     return;
   }
-  QMessageBox box(request.icon == BoxIcon::kCritical ? QMessageBox::Critical : QMessageBox::NoIcon,
-                  request.caption.value_or(QString()), request.text, QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
+  Box box(request.icon == BoxIcon::kCritical ? QMessageBox::Critical : QMessageBox::NoIcon,
+          request.caption.value_or(QString()), request.text);
   box.setWindowModality(Qt::ApplicationModal);
   if (request.systemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.exec();

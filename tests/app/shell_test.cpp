@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -20,6 +23,7 @@
 #include "Unit1.h"
 #include "app_fixture.h"
 #include "calc/errors.h"
+#include "calc/short_string.h"
 #include "qt_print.h"
 #include "stderr_boxes.h"
 #include "vcl/application.h"
@@ -257,6 +261,91 @@ TEST(ErrorBox, CatchesWhatEscapesAnEventHandlerAtTheEventDelivery) {
   QTest::keyClick(&window, Qt::Key_B);
   EXPECT_EQ(recorder.boxes.size(), 2u);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The real box on the offscreen screen, looked at once it is shown and then answered.
+
+struct ShownBox {
+  QString caption;
+  QString text;     // the text of the box's label
+  QRect frame;      // the box on the screen
+  QRect screen;     // the screen's available area
+  QRect textRoom;   // the label's contents
+  QRect textShown;  // where the label's text goes, laid out as the label paints it
+};
+
+ShownBox showRealBox(const vcl::MessageBoxRequest& request) {
+  ShownBox seen;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    poll.stop();
+    const auto* label = box->findChild<const QLabel*>(QStringLiteral("qt_msgbox_label"));
+    seen.caption = box->windowTitle();
+    seen.frame = box->frameGeometry();
+    seen.screen = box->screen()->availableGeometry();
+    if (label != nullptr) {
+      seen.text = label->text();
+      seen.textRoom = label->contentsRect();
+      seen.textShown = label->fontMetrics().boundingRect(
+          seen.textRoom, static_cast<int>(label->alignment()) | Qt::TextWordWrap, label->text());
+    }
+    box->accept();
+  });
+  poll.start();
+  vcl::messageBox(request);
+  return seen;
+}
+
+constexpr QChar kZeroWidthSpace(0x200B);
+
+struct WrapCase {
+  const char* name;
+  QString text;
+  bool breaksAdded;  // false: the text goes to the label as it is, wrapping at its blanks
+};
+
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
+
+class BoxWrapTest : public ::testing::TestWithParam<WrapCase> {};
+
+// Every line of the text stays inside the box and the box inside the screen, so the whole text
+// shows to its full stop; a run without blanks too long for a line wraps at any character.
+TEST_P(BoxWrapTest, ShowsTheWholeTextInsideTheBoxOnTheScreen) {
+  app_test::application();
+  const ShownBox box = showRealBox({QStringLiteral("factors"), GetParam().text});
+  ASSERT_FALSE(box.textRoom.isEmpty());
+  EXPECT_TRUE(box.screen.contains(box.frame)) << box.frame.width() << " x " << box.frame.height()
+                                              << " at " << box.frame.x() << "," << box.frame.y();
+  EXPECT_LE(box.textShown.width(), box.textRoom.width());
+  EXPECT_LE(box.textShown.height(), box.textRoom.height());
+  EXPECT_EQ(QString(box.text).remove(kZeroWidthSpace), GetParam().text);
+  EXPECT_EQ(box.text.contains(kZeroWidthSpace), GetParam().breaksAdded) << box.text.toStdString();
+}
+
+QString words(int count) {
+  QStringList list;
+  for (int i = 0; i < count; ++i) list << QStringLiteral("word%1").arg(i);
+  return list.join(u' ');
+}
+
+// The text of the box for 300 "x" typed into N: the message cut to 255 characters, a full stop.
+const QString kLongRunText = QString::fromStdString(calc::shortString(
+                                 "'" + std::string(300, 'x') + "' is not a valid integer value")) +
+                             u'.';
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoxWrapTest,
+    ::testing::Values(
+        WrapCase{"NoBlankAt256Characters", kLongRunText, true},
+        WrapCase{"NoBlankAtAll", QString(200, QLatin1Char('7')) + u'.', true},
+        WrapCase{"LongRunAmongWords",
+                 words(8) + u' ' + QString(150, QLatin1Char('y')) + u' ' + words(8) + u'.', true},
+        WrapCase{"ManyWords", words(40) + u'.', false},
+        WrapCase{"Short", QStringLiteral("Floating point overflow."), false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // The texts of the fatal error box and the run-time error box.
