@@ -1,10 +1,15 @@
 #include "vcl/message_box.h"
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 namespace vcl {
 namespace {
@@ -82,6 +87,28 @@ class Box : public QMessageBox {
   QString text_;
 };
 
+// On X the toolkit gives a window whose title is empty the program's name instead; the title rule
+// can make the caption empty, and then the title bar shows nothing.
+void showEmptyTitleAsEmpty(QWidget& window) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || !window.windowTitle().isEmpty()) return;
+  xcb_connection_t* connection = x11->connection();
+  const auto atom = [connection](std::string_view name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return value;
+  };
+  const auto id = static_cast<xcb_window_t>(window.winId());  // made now, with the toolkit's title
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_NAME"),
+                      atom("UTF8_STRING"), 8, 0, nullptr);
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                      0, nullptr);
+  xcb_flush(connection);
+}
+
 void writeLine(const QString& line) {
   const QByteArray bytes = line.toUtf8();
   std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
@@ -127,6 +154,7 @@ void messageBox(const MessageBoxRequest& request) {
           request.caption.value_or(QString()), request.text);
   box.setWindowModality(Qt::ApplicationModal);
   if (request.systemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  showEmptyTitleAsEmpty(box);
   box.exec();
 }
 

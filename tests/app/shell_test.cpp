@@ -628,6 +628,31 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"-platform", "offscreen"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The error box's title as the X server holds it: the title rule's text, empty when the
+// executable's name begins with a full stop (the toolkit would put the program's name there).
+TEST(ErrorBoxOnX, HasTheApplicationTitleInItsTitleBarEvenWhenItIsEmpty) {
+  const app_test::VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "no virtual display";
+  struct Case {
+    const char* path;
+    const char* seen;
+  } cases[] = {
+      {"/usr/bin/.hidden", "windowTitle=\"\" _NET_WM_NAME=\"\" WM_NAME=\"\"\n"},
+      {"/usr/bin/FACTORS.EXE",
+       "windowTitle=\"Factors\" _NET_WM_NAME=\"Factors\" WM_NAME=\"Factors\"\n"},
+  };
+  app_test::ProcessLimits limits;
+  limits.timeoutSeconds = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const app_test::ProcessResult r = app_test::runProcess(
+        X11_BOX_PROBE, {c.path}, {{"DISPLAY", display.name()}, {"QT_QPA_PLATFORM", "xcb"}},
+        {"WAYLAND_DISPLAY"}, limits);
+    EXPECT_TRUE(r.exited && r.code == 0) << r.code;
+    EXPECT_TRUE(r.err.ends_with(c.seen)) << r.err;
+  }
+}
+
 // The boxes' test hook is in the test build alone: the shipped program holds no trace of it.
 std::string fileBytes(const char* path) {
   std::ifstream in(path, std::ios::binary);
