@@ -6,6 +6,9 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
+#include <QThread>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -109,12 +112,16 @@ void showEmptyTitleAsEmpty(QWidget& window) {
   xcb_flush(connection);
 }
 
-void writeLine(const QString& line) {
-  const QByteArray bytes = line.toUtf8();
+// The program's name, a colon and the box's text, ending in one line feed.
+void writeText(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fprintf(stderr, "%s: ", program_invocation_short_name);
   std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-  std::fputc('\n', stderr);
+  if (!bytes.endsWith('\n')) std::fputc('\n', stderr);
   std::fflush(stderr);
 }
+
+std::atomic<Qt::HANDLE> windowThread{nullptr};
 
 }  // namespace
 
@@ -133,6 +140,14 @@ QString describeMessageBox(const MessageBoxRequest& request) {
   return line;
 }
 
+void setWindowThread() { windowThread = QThread::currentThreadId(); }
+
+bool onWindowThread() {
+  // Without a display connection of ours (a test's own QApplication) every thread counts.
+  const Qt::HANDLE window = windowThread.load();
+  return window == nullptr || window == QThread::currentThreadId();
+}
+
 MessageBoxHook setMessageBoxHook(MessageBoxHook hook) {
   MessageBoxHook previous = std::move(hookSlot());
   hookSlot() = std::move(hook);
@@ -144,10 +159,11 @@ void messageBox(const MessageBoxRequest& request) {
     hook(request);
     return;
   }
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-    // Without a connection to the display (a box asked for before it was opened) the text can
-    // only go to standard error.
-    writeLine(describeMessageBox(request));
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr || !onWindowThread()) {
+    // Without a connection to the display (a box asked for before it was opened), or on one of
+    // the toolkit's own threads, where no window may be made, the text can only go to standard
+    // error.
+    writeText(request.text);
     return;
   }
   Box box(request.icon == BoxIcon::kCritical ? QMessageBox::Critical : QMessageBox::NoIcon,

@@ -1,14 +1,20 @@
 // The application shell: the title, the error box, the fatal error box, the run-time error box
 // and the exit codes.
+#include <arpa/inet.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -435,6 +441,16 @@ class ShellDeathTest : public ::testing::Test {
     std::fprintf(stderr, "run ended with %d, Form1 %s\n", code, Form1 != nullptr ? "set" : "empty");
     std::exit(code);
   }
+
+  // The same on `platform` with the real boxes.
+  [[noreturn]] static void runWithRealBoxes(const char* platform, const vcl::FormMaker& makeForms) {
+    setenv("QT_QPA_PLATFORM", platform, 1);
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    const int code = vcl::runApplication(1, argv, makeForms);
+    std::fprintf(stderr, "run ended with %d\n", code);
+    std::exit(code);
+  }
 };
 
 // A form whose construction fails, and what it saw of the reference to it.
@@ -596,6 +612,61 @@ TEST_F(ShellDeathTest, OtherFaultsStillReachThePreviousHandler) {
       ::testing::ExitedWithCode(3), "^previous handler\n$");
 }
 
+// An error raised on one of the toolkit's threads (as the session bus's thread did when memory ran
+// out) is written on standard error, with no box built on that thread, and ends the program.
+TEST_F(ShellDeathTest, AnErrorOnAnotherThreadIsWrittenOnStandardErrorWithoutABox) {
+  EXPECT_EXIT(runWithRealBoxes("offscreen",
+                               [](vcl::TApplication& application, const std::string& separator) {
+                                 application.CreateForm(Form1, separator);
+                                 QThread* thread = QThread::create(
+                                     [] { throw calc::EOverflow("Floating point overflow"); });
+                                 thread->start();
+                                 thread->wait();
+                               }),
+              ::testing::ExitedWithCode(1),
+              literal("app_tests: Exception EOverflow in\nmodule app_tests at FFFF:FFFF.\n"
+                      "Floating point overflow.\n") +
+                  "$");
+}
+
+// The address space of the process from now on: what it has mapped and `more` bytes.
+void limitAddressSpaceTo(std::size_t more) {
+  std::ifstream status("/proc/self/status");
+  std::size_t kiB = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) kiB = std::stoul(line.substr(7));
+  }
+  const rlimit limit{kiB * 1024 + more, kiB * 1024 + more};
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+// A thread that the toolkit cannot start is reported at once: the toolkit only warns and then
+// waits for that thread for ever, as the session bus does.
+TEST_F(ShellDeathTest, AThreadThatCannotStartEndsTheProgramWithCode1) {
+  EXPECT_EXIT(
+      {
+        app_test::application();
+        limitAddressSpaceTo(std::size_t{1} << 20);  // no room for a thread's stack
+        QSemaphore running;
+        QThread* thread = QThread::create([&running] { running.release(); });
+        thread->start();
+        std::fprintf(stderr, "%s\n", running.tryAcquire(1, 5000) ? "ran" : "waited in vain");
+        std::exit(9);
+      },
+      ::testing::ExitedWithCode(1), "\napp_tests: Out of system resources\\.\n$");
+}
+
+// Memory that runs out while the display is opened (here: while its platform plugin is loaded) is
+// not reported as a display failure.
+TEST_F(ShellDeathTest, TooLittleMemoryToOpenTheDisplaySaysSoWithCode1) {
+  EXPECT_EXIT(
+      {
+        limitAddressSpaceTo(std::size_t{1} << 20);
+        runWithRealBoxes("xcb", [](vcl::TApplication&, const std::string&) { std::exit(9); });
+      },
+      ::testing::ExitedWithCode(1), "Out of memory\\.\n$");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The real program in a subprocess.
 
@@ -651,6 +722,52 @@ TEST(ErrorBoxOnX, HasTheApplicationTitleInItsTitleBarEvenWhenItIsEmpty) {
     EXPECT_TRUE(r.exited && r.code == 0) << r.code;
     EXPECT_TRUE(r.err.ends_with(c.seen)) << r.err;
   }
+}
+
+// The stack-fault handler is there before the toolkit starts: with a small stack the program ends
+// with the run-time error's text and code 202, not with a bare SIGSEGV. (Below 16 KiB the dynamic
+// loader itself runs out of stack before the program has begun.)
+TEST(SmallStack, EndsWithRuntimeError202) {
+  for (const std::uint64_t kiB : {16, 32}) {
+    SCOPED_TRACE(kiB);
+    app_test::ProcessLimits limits;
+    limits.stack = kiB * 1024;
+    limits.timeoutSeconds = 60;
+    const app_test::ProcessResult r = app_test::runProcess(
+        FACTORS_EXECUTABLE, {}, {{"QT_QPA_PLATFORM", "offscreen"}}, {}, limits);
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.code;
+    EXPECT_EQ(r.code, 202);
+    EXPECT_TRUE(std::regex_search(
+        r.err, std::regex("(^|\n)Runtime error 202 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n$")))
+        << r.err;
+  }
+}
+
+// An X server that takes the connection and never answers: the toolkit would wait for ever.
+TEST(StalledDisplay, IsGivenUpWithCode255) {
+  const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(server, 0);
+  int display = 60;
+  for (; display < 100; ++display) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(6000 + display));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+  }
+  ASSERT_LT(display, 100) << "no free port";
+  ASSERT_EQ(listen(server, 4), 0);
+  app_test::ProcessLimits limits;
+  limits.timeoutSeconds = 60;
+  const app_test::ProcessResult r = app_test::runProcess(
+      FACTORS_EXECUTABLE, {},
+      {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", "127.0.0.1:" + std::to_string(display)}},
+      {"WAYLAND_DISPLAY"}, limits);
+  close(server);
+  ASSERT_FALSE(r.timedOut) << "still waiting after 60 s";
+  ASSERT_TRUE(r.exited) << "ended by signal " << r.code;
+  EXPECT_EQ(r.code, 255);
+  EXPECT_EQ(r.err, "factors: cannot open the display\n");
 }
 
 // The boxes' test hook is in the test build alone: the shipped program holds no trace of it.
