@@ -31,6 +31,7 @@
 #include "calc/errors.h"
 #include "calc/short_string.h"
 #include "qt_print.h"
+#include "shown_box.h"
 #include "stderr_boxes.h"
 #include "vcl/application.h"
 #include "vcl/edit.h"
@@ -272,36 +273,27 @@ TEST(ErrorBox, CatchesWhatEscapesAnEventHandlerAtTheEventDelivery) {
 // The real box on the offscreen screen, looked at once it is shown and then answered.
 
 struct ShownBox {
-  QString caption;
-  QString text;     // the text of the box's label
   QRect frame;      // the box on the screen
   QRect screen;     // the screen's available area
+  QString text;     // the text of the box's label
   QRect textRoom;   // the label's contents
   QRect textShown;  // where the label's text goes, laid out as the label paints it
 };
 
 ShownBox showRealBox(const vcl::MessageBoxRequest& request) {
   ShownBox seen;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) return;
-    poll.stop();
-    const auto* label = box->findChild<const QLabel*>(QStringLiteral("qt_msgbox_label"));
-    seen.caption = box->windowTitle();
-    seen.frame = box->frameGeometry();
-    seen.screen = box->screen()->availableGeometry();
-    if (label != nullptr) {
-      seen.text = label->text();
-      seen.textRoom = label->contentsRect();
-      seen.textShown = label->fontMetrics().boundingRect(
-          seen.textRoom, static_cast<int>(label->alignment()) | Qt::TextWordWrap, label->text());
-    }
-    box->accept();
-  });
-  poll.start();
-  vcl::messageBox(request);
+  app_test::lookAtShownBox(
+      [&] { vcl::messageBox(request); },
+      [&](QMessageBox& box) {
+        seen.frame = box.frameGeometry();
+        seen.screen = box.screen()->availableGeometry();
+        const auto* label = box.findChild<const QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label == nullptr) return;
+        seen.text = label->text();
+        seen.textRoom = label->contentsRect();
+        seen.textShown = label->fontMetrics().boundingRect(
+            seen.textRoom, static_cast<int>(label->alignment()) | Qt::TextWordWrap, label->text());
+      });
   return seen;
 }
 

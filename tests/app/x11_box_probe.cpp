@@ -7,13 +7,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "calc/errors.h"
+#include "shown_box.h"
 #include "vcl/application.h"
 #include "vcl/guard.h"
 
@@ -45,26 +45,20 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   vcl::DisplayConnection display(argc, argv);
   const vcl::TApplication application(QString::fromLocal8Bit(argv[1]));
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) return;
-    poll.stop();
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) {
-      std::fprintf(stderr, "not on X\n");
-      std::exit(3);
-    }
-    xcb_connection_t* connection = x11->connection();
-    const auto window = static_cast<xcb_window_t>(box->winId());
-    std::fprintf(stderr, "windowTitle=\"%s\" _NET_WM_NAME=%s WM_NAME=%s\n",
-                 box->windowTitle().toUtf8().constData(),
-                 property(connection, window, "_NET_WM_NAME").c_str(),
-                 property(connection, window, "WM_NAME").c_str());
-    box->accept();
-  });
-  poll.start();
-  vcl::guarded([] { throw calc::EConvertError("'x' is not a valid integer value"); });
+  app_test::lookAtShownBox(
+      [] { vcl::guarded([] { throw calc::EConvertError("'x' is not a valid integer value"); }); },
+      [](QMessageBox& box) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 == nullptr) {
+          std::fprintf(stderr, "not on X\n");
+          std::exit(3);
+        }
+        xcb_connection_t* connection = x11->connection();
+        const auto window = static_cast<xcb_window_t>(box.winId());
+        std::fprintf(stderr, "windowTitle=\"%s\" _NET_WM_NAME=%s WM_NAME=%s\n",
+                     box.windowTitle().toUtf8().constData(),
+                     property(connection, window, "_NET_WM_NAME").c_str(),
+                     property(connection, window, "WM_NAME").c_str());
+      });
   return 0;
 }
