@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -47,15 +48,39 @@ class BoxRecorder {
 };
 
 struct ProcessResult {
-  bool exited = false;  // false: ended by a signal
-  int code = -1;        // the exit code, or the signal
-  std::string err;      // what it wrote on standard error
+  bool exited = false;    // false: ended by a signal
+  int code = -1;          // the exit code, or the signal
+  std::string err;        // what it wrote on standard error
+  bool timedOut = false;  // still running at the time-out, and killed then
+};
+
+// What a subprocess is given of the machine.
+struct ProcessLimits {
+  std::optional<std::uint64_t> addressSpace;  // bytes (ulimit -v)
+  std::optional<std::uint64_t> stack;         // bytes of the main thread's stack (ulimit -s)
+  int timeoutSeconds = 0;                     // 0: none
 };
 
 // Runs `path` with `args` in an environment that is the test's own with `set` put in and the
 // names in `unset` taken out.
 ProcessResult runProcess(const std::string& path, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& set,
-                         const std::vector<std::string>& unset);
+                         const std::vector<std::string>& unset, const ProcessLimits& limits = {});
+
+// A virtual X display of its own (Xvfb, 1024 x 768), on a display number that the server chose
+// free; it ends with the object. Empty name(): no server could be started.
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  const std::string& name() const { return name_; }  // such as ":3"
+
+ private:
+  int pid_ = -1;
+  std::string name_;
+};
 
 }  // namespace app_test
