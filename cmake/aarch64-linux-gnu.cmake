@@ -20,7 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # pkg-config reads only the arm64 libraries' files and prefixes their paths with the sysroot.
 set(ENV{PKG_CONFIG_DIR} "")
-set(ENV{PKG_CONFIG_LIBDIR} ${FACTORS_CROSS_LIBDIR}/pkgconfig)
+set(ENV{PKG_CONFIG_LIBDIR} ${FACTORS_CROSS_LIBDIR}/pkgconfig:${FACTORS_CROSS_SYSROOT}/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_SYSROOT_DIR} ${FACTORS_CROSS_SYSROOT})
 # The multiarch header directory, which the libraries' pkg-config files leave to the compiler.
 set(CMAKE_CXX_FLAGS_INIT "-isystem ${FACTORS_CROSS_SYSROOT}/usr/include/aarch64-linux-gnu")

@@ -26,10 +26,10 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 
 # The arm64 packages: the C and C++ runtime (the emulated root under qemu), GMP for the
-# exact-arithmetic reference, and Qt Widgets with its platform plugins and test library for the
-# desktop program, with everything they depend on. GoogleTest is built from the host's source
-# package (/usr/src/googletest) by the cross build itself.
-roots=(libc6 libgcc-s1 libstdc++6 libgmp-dev libqt6test6 qt6-base-dev qt6-qpa-plugins)
+# exact-arithmetic reference, and Qt Widgets with its platform plugins and test library and the X
+# binding for the desktop program, with everything they depend on. GoogleTest is built from the
+# host's source package (/usr/src/googletest) by the cross build itself.
+roots=(libc6 libgcc-s1 libstdc++6 libgmp-dev libqt6test6 qt6-base-dev qt6-qpa-plugins libxcb1-dev)
 sysroot=build/cross/sysroot
 stamp=$sysroot/.packages
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "${roots[*]}" ]; then exit 0; fi
@@ -41,11 +41,12 @@ elif ! apt-cache show libc6:arm64 >/dev/null 2>&1; then
   "${sudo[@]}" apt-get update
 fi
 
-# Every arm64 package the roots need, without recommendations; architecture-independent ones
-# (fonts, configuration) are the host's.
+# Every arm64 package the roots need, without recommendations, and the architecture-independent
+# development packages among them (headers and pkg-config files); the other architecture-
+# independent ones (fonts, configuration) are the host's.
 mapfile -t arm64 < <(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
   --no-breaks --no-replaces --no-enhances "${roots[@]/%/:arm64}" |
-  grep -E '^[a-z0-9][^ ]*:arm64$' | sort -u)
+  grep -E '^[a-z0-9][^ ]*(:arm64|-dev)$' | sort -u)
 
 debs=build/cross/debs
 rm -rf "$debs" "$sysroot"
