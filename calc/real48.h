@@ -218,8 +218,23 @@ class LoopStore {
  public:
   Extended operator()(Extended x) {
 #if FACTORS_SOFT_EXTENDED
-    // The software type's fields are at hand, so the store itself is the cheapest way.
-    return loadBits(storeBits(x));
+    // The software type's fields are at hand: the store's rounding runs on them directly, without
+    // the six bytes between.
+    const std::uint16_t signExp = x.signExponent();
+    int e = (signExp & 0x7FFF) - (detail::kExtendedBias - detail::kExponentBias);
+    if (e <= 0) [[unlikely]]
+      return 0;
+    std::uint64_t top = (x.significand() >> 24) + ((x.significand() >> 23) & 1);
+    if (top >> 40) [[unlikely]] {
+      top >>= 1;
+      ++e;
+    }
+    if (e >= 256) [[unlikely]]
+      raiseRunError(8, __builtin_return_address(0));
+    return Extended::fromBits(
+        static_cast<std::uint16_t>((signExp & 0x8000) |
+                                   (e + detail::kExtendedBias - detail::kExponentBias)),
+        std::uint64_t{1} << 63 | (top & detail::kFractionMask) << 24);
 #endif
     Extended hi;
     if (detail::roundInBinade(x, hi, binade_)) [[likely]]
