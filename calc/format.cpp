@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "calc/parse.h"
+#include "calc/pow10.h"
 
 namespace calc {
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "calc/parse.h"
+#include "calc/pow10.h"
 #include "calc/real48.h"
 #include "fp_env.h"
 

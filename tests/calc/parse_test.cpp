@@ -12,6 +12,7 @@
 #include <string>
 
 #include "calc/errors.h"
+#include "calc/pow10.h"
 #include "calc/short_string.h"
 #include "fp_env.h"
 
