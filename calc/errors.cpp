@@ -48,12 +48,12 @@ std::exception_ptr mapAllocationFailure(std::exception_ptr error) noexcept {
   }
 }
 
-void raiseRunError(int number, const void* address) {
-  switch (number) {
-    case 1: std::rethrow_exception(outOfMemory());
-    case 7: throw EZeroDivide(loadStr(Msg::kZeroDivide), address);
-    case 8: throw EOverflow(loadStr(Msg::kOverflow), address);
-    case 9: throw EUnderflow(loadStr(Msg::kUnderflow), address);
+void raiseRunError(RunError error, const void* address) {
+  switch (error) {
+    case RunError::kOutOfMemory: std::rethrow_exception(outOfMemory());
+    case RunError::kZeroDivide: throw EZeroDivide(loadStr(Msg::kZeroDivide), address);
+    case RunError::kOverflow: throw EOverflow(loadStr(Msg::kOverflow), address);
+    case RunError::kUnderflow: throw EUnderflow(loadStr(Msg::kUnderflow), address);
     default: throw EInvalidOp(loadStr(Msg::kInvalidOp), address);
   }
 }

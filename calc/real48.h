@@ -106,7 +106,7 @@ inline Extended loadBits(std::uint64_t w) {
 
 // Store to six-byte real: magnitudes below 2^-128 (tested before rounding) become zero; the 64-bit
 // significand is cut to 40 bits and rounded up when the next bit is set (ties away from zero);
-// magnitudes that then reach 2^127, infinities and NaNs raise run-time error 8. Yields the six
+// magnitudes that then reach 2^127, infinities and NaNs raise RunError::kOverflow. Yields the six
 // bytes as the low 48 bits of a word.
 inline std::uint64_t storeBits(Extended x) {
   static_assert(sizeof(Extended) >= 10);
@@ -124,7 +124,7 @@ inline std::uint64_t storeBits(Extended x) {
     top >>= 1;
     ++e;
   }
-  if (e >= 256) [[unlikely]] raiseRunError(8, __builtin_return_address(0));
+  if (e >= 256) [[unlikely]] raiseRunError(RunError::kOverflow, __builtin_return_address(0));
   return static_cast<std::uint64_t>(e) | (top & detail::kFractionMask) << 8 |
          static_cast<std::uint64_t>(signExp >> 15) << 47;
 }

@@ -10,6 +10,7 @@
 #include "calc/errors.h"
 #include "vcl/edit.h"
 #include "vcl/guard.h"
+#include "vcl/resource_errors.h"
 
 namespace vcl {
 
@@ -30,7 +31,7 @@ class LoopTimer final : public QObject, public HintTimer {
     stop();
     // A coarse timer may fire up to 5 % early; the delay is never shorter than asked.
     id_ = startTimer(delay, Qt::PreciseTimer);
-    if (id_ == 0) throw calc::EOutOfResources(calc::kNotEnoughTimers);
+    if (id_ == 0) throw calc::EOutOfResources(kNotEnoughTimers);
     elapsed_ = std::move(elapsed);
   }
   void stop() override {

@@ -23,6 +23,7 @@
 #include "vcl/edit.h"
 #include "vcl/guard.h"
 #include "vcl/message_box.h"
+#include "vcl/resource_errors.h"
 #include "vcl/stack_check.h"
 
 namespace {
@@ -355,7 +356,7 @@ FailingForm* failingForm = nullptr;
 FailingForm::FailingForm() {
   std::fprintf(stderr, "reference during construction: %s\n",
                failingForm == this ? "this form" : "something else");
-  throw calc::EOutOfResources(calc::kErrorCreatingWindow);
+  throw calc::EOutOfResources(vcl::kErrorCreatingWindow);
 }
 
 TEST_F(ShellDeathTest, FailingMainWindowConstructionShowsTheFatalBoxAndEndsWithCode1) {
@@ -392,7 +393,7 @@ TEST_F(ShellDeathTest, AnErrorOutsideEveryGuardShowsTheFatalBoxWithModuleAndAddr
         app_test::application();
         setenv("FACTORS_TEST_MESSAGE_BOXES", "stderr", 1);
         vcl::unguarded([address] {
-          throw calc::EOutOfResources(std::string(calc::kNotEnoughTimers), address);
+          throw calc::EOutOfResources(std::string(vcl::kNotEnoughTimers), address);
         });
         std::fprintf(stderr, "went on\n");
       },
