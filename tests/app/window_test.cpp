@@ -56,15 +56,11 @@ class WindowTest : public ::testing::Test {
     Form1 = nullptr;
   }
 
-  std::array<vcl::TEdit*, 9> results() const {
-    return {Form1->Edit3, Form1->Edit4, Form1->Edit5,  Form1->Edit6, Form1->Edit7,
-            Form1->Edit8, Form1->Edit9, Form1->Edit10, Form1->Edit11};
-  }
 
   // The nine texts and hints must be what the recalculation gives for these inputs.
   void expectResultsOf(const char* n, const char* rate) const {
     const calc::Recalculation r = calc::recalculate(n, rate, ".");
-    const auto fields = results();
+    const auto fields = Form1->resultEdits();
     for (std::size_t i = 0; i < fields.size(); ++i) {
       EXPECT_EQ(fields[i]->text().toStdString(), r.texts[i]) << "field " << i + 3;
       EXPECT_EQ(fields[i]->Hint().toStdString(), r.hints[i]) << "field " << i + 3;
@@ -283,7 +279,7 @@ TEST_F(WindowTest, EveryResultReadsFromItsFirstCharacter) {
       QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
     }
     expectResultsOf(c.n, c.rate);
-    const auto fields = results();
+    const auto fields = Form1->resultEdits();
     EXPECT_TRUE(std::any_of(fields.begin(), fields.end(), [&](vcl::TEdit* f) {
       return f->text() == QLatin1String(c.shows);
     })) << c.shows;
