@@ -17,6 +17,7 @@
 #include "cli/batch.h"
 #include "cli/escape.h"
 #include "cli/options.h"
+#include "cli/solve.h"
 #include "cli/table.h"
 
 namespace {
@@ -112,6 +113,14 @@ int run(const cli::Command& cmd, const std::string& separator) {
       // A rate that cannot be read would fail every row alike; it fails the command instead.
       (void)calc::rateFromText(cmd.rateText, separator);
       cli::writeTable(std::cout, cmd.rateText, cmd.periods, cmd.style, separator);
+      return finish(0);
+    case cli::Command::Kind::kSolveRate:
+      cli::writeRate(std::cout, cmd.factor, cmd.valueText, cmd.nText, separator,
+                     isatty(STDOUT_FILENO) != 0);
+      return finish(0);
+    case cli::Command::Kind::kSolvePeriods:
+      cli::writePeriods(std::cout, cmd.factor, cmd.valueText, cmd.rateText, separator,
+                        isatty(STDOUT_FILENO) != 0);
       return finish(0);
   }
   return kStatusUsage;

@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -14,6 +15,8 @@ constexpr std::string_view kUsage =
     "usage: factors-cli N RATE\n"
     "       factors-cli --batch [--line-buffered]\n"
     "       factors-cli --table --rate RATE --periods FROM..TO [--csv]\n"
+    "       factors-cli --solve FACTOR VALUE --periods N\n"
+    "       factors-cli --solve FACTOR VALUE --rate RATE\n"
     "       factors-cli --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -40,6 +43,23 @@ constexpr std::string_view kHelp =
     "      (N is a 16-bit count) with FROM <= TO, so a table has at most 65536 rows. A row whose\n"
     "      computation fails shows the error message instead of the values; a RATE that cannot\n"
     "      be read fails the whole table with status 1.\n"
+    "\n"
+    "  factors-cli --solve FACTOR VALUE --periods N\n"
+    "      Prints the rate at which FACTOR (F/P, P/F, A/P, P/A, A/F, F/A, P/G, A/G or F/G) at N\n"
+    "      periods comes nearest VALUE, as the shortest text that the rate field reads as that\n"
+    "      rate, then the tooltip text at that rate; a last line \"not unique\" says that the\n"
+    "      answer is not settled to six digits: the rounding of the calculator's values lets\n"
+    "      rates further away come as near. The rates range over those above -100 at which the\n"
+    "      computation gives results; a rate of 0 counts as 1 %, so it is never the answer.\n"
+    "      \"factors-cli --solve P/A 6 --periods 10\" prints\n"
+    "      10.55798160502 and \"(P/A,10.55798160502%,10) = 6.00000\".\n"
+    "\n"
+    "  factors-cli --solve FACTOR VALUE --rate RATE\n"
+    "      Prints the smallest N from 1 to 32767 at which FACTOR at RATE reaches VALUE, then the\n"
+    "      tooltip texts of the N before it and of N. \"factors-cli --solve F/P 2 --rate 10\"\n"
+    "      prints 8, \"(F/P,10%,7) = 1.94872\" and \"(F/P,10%,8) = 2.14359\".\n"
+    "      N, RATE and VALUE are read as the calculator reads its inputs. When no rate or N\n"
+    "      gives VALUE, a line on standard error says so and the status is 1.\n"
     "\n"
     "Every N and RATE text counts as the calculator's input field would: only its first 255\n"
     "characters are read. The decimal separator is that of the LC_NUMERIC locale. Arguments\n"
@@ -81,6 +101,32 @@ PeriodRange parseRange(std::string_view text) {
   return {*from, *to};
 }
 
+// The solve forms: --periods N asks for the rate, --rate RATE for the number of periods.
+Command solveCommand(std::string_view factor, std::string_view value,
+                     const std::optional<std::string>& rate,
+                     const std::optional<std::string_view>& periods, bool csv,
+                     const std::vector<std::string_view>& inputs) {
+  if (csv || !inputs.empty()) throw UsageError("--solve takes only --periods N or --rate RATE");
+  if (rate.has_value() == periods.has_value()) {
+    throw UsageError("--solve needs either --periods N or --rate RATE");
+  }
+  Command cmd;
+  const auto* name = std::find(calc::kFactorNames.begin(), calc::kFactorNames.end(), factor);
+  if (name == calc::kFactorNames.end()) {
+    throw UsageError("--solve needs a FACTOR of F/P, P/F, A/P, P/A, A/F, F/A, P/G, A/G, F/G");
+  }
+  cmd.factor = static_cast<calc::Factor>(name - calc::kFactorNames.begin());
+  cmd.valueText = calc::cutToChars(value, calc::kMaxShortString);
+  if (periods) {
+    cmd.kind = Command::Kind::kSolveRate;
+    cmd.nText = calc::cutToChars(*periods, calc::kMaxShortString);
+  } else {
+    cmd.kind = Command::Kind::kSolvePeriods;
+    cmd.rateText = *rate;
+  }
+  return cmd;
+}
+
 }  // namespace
 
 std::string_view usageText() { return kUsage; }
@@ -91,7 +137,8 @@ Command parseCommandLine(std::span<const std::string_view> args) {
   bool help = false, version = false, batch = false, table = false, csv = false,
        lineBuffered = false;
   std::optional<std::string> rate;
-  std::optional<PeriodRange> periods;
+  std::optional<std::string_view> periods;  // FROM..TO for --table, N for --solve
+  std::optional<std::string_view> solveFactor, solveValue;
   std::vector<std::string_view> inputs;
 
   // The value of an option given as "--name=VALUE" or as "--name VALUE". A next argument that is
@@ -133,7 +180,14 @@ Command parseCommandLine(std::span<const std::string_view> args) {
       rate = std::string(calc::cutToChars(valueOf(k, "--rate"), calc::kMaxShortString));
     } else if (isOption(arg, "--periods")) {
       if (periods) throw UsageError("--periods given twice");
-      periods = parseRange(valueOf(k, "--periods"));
+      periods = valueOf(k, "--periods");
+    } else if (isOption(arg, "--solve")) {
+      if (solveFactor) throw UsageError("--solve given twice");
+      solveFactor = valueOf(k, "--solve");
+      if (k + 1 >= args.size() || args[k + 1].starts_with("--")) {
+        throw UsageError("--solve needs FACTOR and VALUE");
+      }
+      solveValue = args[++k];
     } else {
       throw UsageError("unknown option " + std::string(calc::cutToChars(arg, 40)));
     }
@@ -148,7 +202,7 @@ Command parseCommandLine(std::span<const std::string_view> args) {
     return cmd;
   }
   if (batch) {
-    if (table || csv || rate || periods || !inputs.empty()) {
+    if (table || csv || rate || periods || solveFactor || !inputs.empty()) {
       throw UsageError("--batch takes no other option or argument than --line-buffered");
     }
     cmd.kind = Command::Kind::kBatch;
@@ -158,14 +212,16 @@ Command parseCommandLine(std::span<const std::string_view> args) {
   if (lineBuffered) throw UsageError("--line-buffered belongs to --batch");
   if (table) {
     if (!inputs.empty()) throw UsageError("--table takes no N or RATE argument");
+    if (solveFactor) throw UsageError("--table and --solve are two forms");
     if (!rate) throw UsageError("--table needs --rate RATE");
     if (!periods) throw UsageError("--table needs --periods FROM..TO");
     cmd.kind = Command::Kind::kTable;
     cmd.rateText = *rate;
-    cmd.periods = *periods;
+    cmd.periods = parseRange(*periods);
     cmd.style = csv ? TableStyle::kCsv : TableStyle::kAligned;
     return cmd;
   }
+  if (solveFactor) return solveCommand(*solveFactor, *solveValue, rate, periods, csv, inputs);
   if (csv || rate || periods) throw UsageError("--csv, --rate and --periods belong to --table");
   if (inputs.size() != 2) throw UsageError("expected N and RATE");
   cmd.kind = Command::Kind::kSingle;

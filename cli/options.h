@@ -5,6 +5,8 @@
 //   {"--batch", "--line-buffered"}                        -> kBatch, each line flushed
 //   {"--table", "--rate", "10", "--periods", "1..30"}     -> kTable, periods 1 to 30, aligned
 //   {"--periods=1..30", "--table", "--rate=10", "--csv"}  -> the same as CSV
+//   {"--solve", "P/A", "6", "--periods", "10"}            -> kSolveRate, P/A = 6 at N = 10
+//   {"--solve", "F/P", "2", "--rate", "10"}               -> kSolvePeriods, F/P = 2 at 10 %
 //   {"--frobnicate"}                                      -> throws UsageError
 #pragma once
 
@@ -13,15 +15,18 @@
 #include <string>
 #include <string_view>
 
+#include "calc/factors.h"
 #include "cli/table.h"
 
 namespace cli {
 
 struct Command {
-  enum class Kind { kSingle, kBatch, kTable, kHelp, kVersion };
+  enum class Kind { kSingle, kBatch, kTable, kSolveRate, kSolvePeriods, kHelp, kVersion };
   Kind kind = Kind::kHelp;
-  std::string nText;     // kSingle
-  std::string rateText;  // kSingle and kTable
+  std::string nText;                        // kSingle and kSolveRate
+  std::string rateText;                     // kSingle, kTable and kSolvePeriods
+  calc::Factor factor = calc::Factor::kFP;  // kSolveRate and kSolvePeriods
+  std::string valueText;                    // kSolveRate and kSolvePeriods
   PeriodRange periods{1, 1};
   TableStyle style = TableStyle::kAligned;
   bool lineBuffered = false;  // kBatch

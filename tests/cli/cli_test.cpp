@@ -107,6 +107,163 @@ INSTANTIATE_TEST_SUITE_P(
                     "Floating point overflow.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+INSTANTIATE_TEST_SUITE_P(
+    Solve, Outcome,
+    ::testing::Values(OutcomeCase{"Rate",
+                                  {"--solve", "P/A", "6", "--periods", "10"},
+                                  kOk,
+                                  "10.55798160502\n(P/A,10.55798160502%,10) = 6.00000\n",
+                                  ""},
+                      OutcomeCase{"RateBelowZero",
+                                  {"--solve=P/A", "12", "--periods=10"},
+                                  kOk,
+                                  "-3.18463463186\n(P/A,-3.18463463186%,10) = 12.00000\n",
+                                  ""},
+                      OutcomeCase{"RateNotUnique",
+                                  {"--solve", "A/F", "1", "--periods", "1"},
+                                  kOk,
+                                  "118.7307154152\n(A/F,118.7307154152%,1) = 1.00000\nnot unique\n",
+                                  ""},
+                      OutcomeCase{"Periods",
+                                  {"--rate", "10", "--solve", "F/P", "2"},
+                                  kOk,
+                                  "8\n(F/P,10%,7) = 1.94872\n(F/P,10%,8) = 2.14359\n",
+                                  ""},
+                      // The tooltips show the rate text as typed, as the window's do.
+                      OutcomeCase{"PeriodsAtZeroRate",
+                                  {"--solve", "F/P", "1.05", "--rate", "0"},
+                                  kOk,
+                                  "5\n(F/P,0%,4) = 1.04060\n(F/P,0%,5) = 1.05101\n",
+                                  ""},
+                      OutcomeCase{"FirstPeriodHasNoneBefore",
+                                  {"--solve", "F/P", "1.05", "--rate", "10"},
+                                  kOk,
+                                  "1\n(F/P,10%,1) = 1.10000\n",
+                                  ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    SolveWithoutAnswer, Outcome,
+    ::testing::Values(
+        OutcomeCase{"NegativeFP",
+                    {"--solve", "F/P", "-1", "--periods", "10"},
+                    kFailed,
+                    "",
+                    "No rate gives F/P = -1 at N = 10.\n"},
+        OutcomeCase{"AFAboveOne",
+                    {"--solve", "A/F", "1.5", "--periods", "10"},
+                    kFailed,
+                    "",
+                    "No rate gives A/F = 1.5 at N = 10.\n"},
+        OutcomeCase{"TheLimitAtZero",
+                    {"--solve", "P/A", "10", "--periods", "10"},
+                    kFailed,
+                    "",
+                    "No rate gives P/A = 10 at N = 10: only a rate of 0 would, and a zero rate "
+                    "counts as 1%.\n"},
+        OutcomeCase{"RateFailsEverywhere",
+                    {"--solve", "P/A", "5", "--periods", "0"},
+                    kFailed,
+                    "",
+                    "No rate gives results at N = 0: Floating point division by zero.\n"},
+        OutcomeCase{"Shrinking",
+                    {"--solve", "F/P", "2", "--rate", "-5"},
+                    kFailed,
+                    "",
+                    "No N from 1 to 32767 gives F/P = 2 at -5%.\n"},
+        OutcomeCase{"FailsOnTheWay",
+                    {"--solve", "F/P", "1e37", "--rate", "10"},
+                    kFailed,
+                    "",
+                    "No N from 1 to 32767 gives F/P = 1e37 at 10%: from N = 876 the computation "
+                    "fails (Floating point overflow).\n"},
+        OutcomeCase{"PeriodsFailEverywhere",
+                    {"--solve", "F/P", "2", "--rate", "9e-11"},
+                    kFailed,
+                    "",
+                    "No N from 1 to 32767 gives results at 9e-11%: Floating point division by "
+                    "zero.\n"},
+        // The inputs are read by the calculator's parses, N before VALUE.
+        OutcomeCase{"BadValue",
+                    {"--solve", "F/P", "two", "--rate", "10"},
+                    kFailed,
+                    "",
+                    "'two' is not a valid floating point value.\n"},
+        OutcomeCase{"BadPeriods",
+                    {"--solve", "F/P", "two", "--periods", "1.5"},
+                    kFailed,
+                    "",
+                    "'1.5' is not a valid integer value.\n"},
+        OutcomeCase{"RateTooLarge",
+                    {"--solve", "F/P", "2", "--rate", "1e39"},
+                    kFailed,
+                    "",
+                    "Floating point overflow.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    SolveCommandLines, Outcome,
+    ::testing::Values(
+        OutcomeCase{
+            "NeitherPeriodsNorRate",
+            {"--solve", "F/P", "2"},
+            kUsage,
+            "",
+            "factors-cli: --solve needs either --periods N or --rate RATE\n" + golden("usage.txt")},
+        OutcomeCase{
+            "BothPeriodsAndRate",
+            {"--solve", "F/P", "2", "--rate", "10", "--periods", "10"},
+            kUsage,
+            "",
+            "factors-cli: --solve needs either --periods N or --rate RATE\n" + golden("usage.txt")},
+        OutcomeCase{
+            "UnknownFactor",
+            {"--solve", "f/p", "2", "--rate", "10"},
+            kUsage,
+            "",
+            "factors-cli: --solve needs a FACTOR of F/P, P/F, A/P, P/A, A/F, F/A, P/G, A/G, F/G\n" +
+                golden("usage.txt")},
+        OutcomeCase{"MissingValue",
+                    {"--rate", "10", "--solve", "F/P"},
+                    kUsage,
+                    "",
+                    "factors-cli: --solve needs FACTOR and VALUE\n" + golden("usage.txt")},
+        OutcomeCase{"OptionInPlaceOfValue",
+                    {"--solve", "F/P", "--rate", "10"},
+                    kUsage,
+                    "",
+                    "factors-cli: --solve needs FACTOR and VALUE\n" + golden("usage.txt")},
+        OutcomeCase{
+            "WithAnInput",
+            {"--solve", "F/P", "2", "--rate", "10", "10"},
+            kUsage,
+            "",
+            "factors-cli: --solve takes only --periods N or --rate RATE\n" + golden("usage.txt")},
+        OutcomeCase{
+            "WithCsv",
+            {"--solve", "F/P", "2", "--rate", "10", "--csv"},
+            kUsage,
+            "",
+            "factors-cli: --solve takes only --periods N or --rate RATE\n" + golden("usage.txt")},
+        OutcomeCase{"WithTable",
+                    {"--table", "--solve", "F/P", "2", "--rate", "10", "--periods", "1..2"},
+                    kUsage,
+                    "",
+                    "factors-cli: --table and --solve are two forms\n" + golden("usage.txt")},
+        OutcomeCase{
+            "WithBatch",
+            {"--batch", "--solve", "F/P", "2"},
+            kUsage,
+            "",
+            "factors-cli: --batch takes no other option or argument than --line-buffered\n" +
+                golden("usage.txt")},
+        OutcomeCase{"Twice",
+                    {"--solve", "F/P", "2", "--solve", "P/F", "2", "--rate", "10"},
+                    kUsage,
+                    "",
+                    "factors-cli: --solve given twice\n" + golden("usage.txt")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Single, ArgumentsAreCutLikeAControlRead) {
   // "10" and 298 spaces: only the first 255 characters count, and the tooltip is the prefix and
   // the first 250 of them.
@@ -216,6 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
     EveryForm, FullOutput,
     ::testing::Values(std::vector<std::string>{"10", "10"}, std::vector<std::string>{"--batch"},
                       std::vector<std::string>{"--table", "--rate", "10", "--periods", "1..3"},
+                      std::vector<std::string>{"--solve", "P/A", "6", "--periods", "10"},
+                      std::vector<std::string>{"--solve", "F/P", "2", "--rate", "10"},
                       std::vector<std::string>{"--help"}));
 
 struct UsageCase {
@@ -276,6 +435,21 @@ TEST(Help, ListsEveryFormAndTheRangeBound) {
                              "--csv", "-32768 to 32767", "--version"}) {
     EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
   }
+}
+
+TEST(SolveHelp, ShowsBothFormsWithTheirExamplesOutput) {
+  const RunResult r = runCli({"--help"});
+  EXPECT_EQ(r.status, kOk);
+  const std::string rate = runCli({"--solve", "P/A", "6", "--periods", "10"}).out;
+  const std::string periods = runCli({"--solve", "F/P", "2", "--rate", "10"}).out;
+  for (const std::string& needle :
+       {"--solve FACTOR VALUE --periods N"s, "--solve FACTOR VALUE --rate RATE"s,
+        "\"factors-cli --solve P/A 6 --periods 10\" prints\n      "s +
+            rate.substr(0, rate.find('\n')),
+        "\"factors-cli --solve F/P 2 --rate 10\"\n      prints 8,"s}) {
+    EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
+  }
+  EXPECT_EQ(periods, "8\n(F/P,10%,7) = 1.94872\n(F/P,10%,8) = 2.14359\n");
 }
 
 TEST(Version, NamesTheProgramAndItsVersion) {
@@ -351,6 +525,15 @@ TEST_F(CommaLocale, CsvQuotesTheValues) {
             "0,Floating point division by zero,,,,,,,,\n"
             "1,\"1,10000\",\"0,90909\",\"1,10000\",\"0,90909\",\"1,00000\",\"1,00000\",\"0,00000\","
             "\"0,00000\",\"0,00000\"\n");
+}
+
+TEST_F(CommaLocale, SolveReadsAndWritesTheComma) {
+  RunResult r = run({"--solve", "P/A", "6,0", "--periods", "10"});
+  EXPECT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(r.out, "10,55798160502\n(P/A,10,55798160502%,10) = 6,00000\n");
+  r = run({"--solve", "F/P", "2,0", "--rate", "10,0"});
+  EXPECT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(r.out, "8\n(F/P,10,0%,7) = 1,94872\n(F/P,10,0%,8) = 2,14359\n");
 }
 
 // Input that cannot be read ends the batch with one line on standard error and status 1, after
@@ -479,6 +662,23 @@ TEST(Terminal, EscapesTheTooltipsOfTheSingleForm) {
   const RunResult pipe = runCli({"10", rate}, {.outSink = Sink::kPipe});
   EXPECT_EQ(pipe.status, kOk);
   EXPECT_EQ(lineOf(pipe.out, 0), "(F/P," + rate + "%,10) = 2.59374");
+}
+
+// The tooltips and the messages repeat input texts as typed: beyond the 63 characters the parse
+// reads, they can hold anything, and a terminal is shown escapes.
+TEST(SolveTerminal, EscapesTheTooltipsAndTheMessages) {
+  const std::string tail = std::string(70, ' ') + "\x1B]0;x\a";
+  const std::string shown = std::string(70, ' ') + "\\033]0;x\\a";
+  const std::vector<std::string> periods = {"--solve", "F/P", "2", "--rate", "10" + tail};
+  RunResult r = runCli(periods, {.outSink = Sink::kTerminal});
+  EXPECT_EQ(r.status, kOk);
+  EXPECT_EQ(r.out, "8\n(F/P,10" + shown + "%,7) = 1.94872\n(F/P,10" + shown + "%,8) = 2.14359\n");
+  r = runCli(periods, {.outSink = Sink::kPipe});
+  EXPECT_EQ(r.out, "8\n(F/P,10" + tail + "%,7) = 1.94872\n(F/P,10" + tail + "%,8) = 2.14359\n");
+
+  r = runCli({"--solve", "F/P", "-1" + tail, "--periods", "10"}, {.errSink = Sink::kTerminal});
+  EXPECT_EQ(r.status, kFailed);
+  EXPECT_EQ(r.err, "No rate gives F/P = -1" + shown + " at N = 10.\n");
 }
 
 // A co-process writes one line and reads its answer before it writes the next: every answer must

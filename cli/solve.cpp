@@ -1,0 +1,96 @@
+#include "cli/solve.h"
+
+#include <ostream>
+#include <string>
+
+#include "calc/format.h"
+#include "calc/parse.h"
+#include "calc/recalc.h"
+#include "calc/solve.h"
+#include "cli/escape.h"
+
+namespace cli {
+namespace {
+
+std::string nameOf(calc::Factor f) {
+  return std::string(calc::kFactorNames[static_cast<std::size_t>(f)]);
+}
+
+std::string displayText(calc::Real48 value, std::string_view separator) {
+  return calc::formatFixed(calc::load(value), calc::kDisplayPrecision, calc::kDisplayDigits,
+                           separator);
+}
+
+// The tooltip of f for the two input texts and a value, as one output line.
+std::string hintLine(calc::Factor f, std::string_view nText, std::string_view rateText,
+                     calc::Real48 value, std::string_view separator, bool escape) {
+  const std::string hint = calc::hintText(f, nText, rateText, displayText(value, separator));
+  return (escape ? escapeControls(hint) : hint) + '\n';
+}
+
+// The message of a computation's error, for a no-solution message that names it.
+std::string messageOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const calc::Exception& e) {
+    return e.message();
+  }
+}
+
+}  // namespace
+
+void writeRate(std::ostream& out, calc::Factor f, std::string_view valueText,
+               std::string_view nText, std::string_view decimalSeparator, bool forTerminal) {
+  // N before VALUE, as the window reads N before the rate.
+  const std::int16_t n = calc::periodsFromText(nText);
+  const calc::Extended value = calc::parseReal(valueText, decimalSeparator);
+  const calc::RateSolution s = calc::solveRate(f, n, value);
+  const std::string question =
+      nameOf(f) + " = " + std::string(valueText) + " at N = " + std::string(nText);
+  switch (s.outcome) {
+    case calc::SolveOutcome::kFound:
+      break;
+    case calc::SolveOutcome::kNotReached:
+      throw NoSolution("No rate gives " + question);
+    case calc::SolveOutcome::kOnlyAtZero:
+      throw NoSolution("No rate gives " + question +
+                       ": only a rate of 0 would, and a zero rate counts as 1%");
+    case calc::SolveOutcome::kFailsEverywhere:
+      throw NoSolution("No rate gives results at N = " + std::string(nText) + ": " +
+                       messageOf(s.failure));
+  }
+  const std::string rateText = calc::shortestRateText(s.rate, decimalSeparator);
+  out << rateText << '\n' << hintLine(f, nText, rateText, s.value, decimalSeparator, forTerminal);
+  if (!s.unique) out << "not unique\n";
+}
+
+void writePeriods(std::ostream& out, calc::Factor f, std::string_view valueText,
+                  std::string_view rateText, std::string_view decimalSeparator, bool forTerminal) {
+  const calc::Real48 rate = calc::rateFromText(rateText, decimalSeparator);
+  const calc::Extended value = calc::parseReal(valueText, decimalSeparator);
+  const calc::PeriodSolution s = calc::solvePeriods(f, rate, value);
+  const std::string range = "No N from 1 to 32767 gives ";
+  const std::string at = " at " + std::string(rateText) + "%";
+  switch (s.outcome) {
+    case calc::SolveOutcome::kFound:
+      break;
+    case calc::SolveOutcome::kFailsEverywhere:
+      throw NoSolution(range + "results" + at + ": " + messageOf(s.failure));
+    default: {
+      std::string message = range + nameOf(f) + " = " + std::string(valueText) + at;
+      if (s.failingFrom != 0) {
+        message += ": from N = " + std::to_string(s.failingFrom) + " the computation fails (" +
+                   messageOf(s.failure) + ")";
+      }
+      throw NoSolution(message);
+    }
+  }
+  out << s.n << '\n';
+  if (s.previousN != 0) {
+    out << hintLine(f, std::to_string(s.previousN), rateText, s.previousValue, decimalSeparator,
+                    forTerminal);
+  }
+  out << hintLine(f, std::to_string(s.n), rateText, s.value, decimalSeparator, forTerminal);
+}
+
+}  // namespace cli
