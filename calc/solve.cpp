@@ -7,6 +7,7 @@
 
 #include "calc/format.h"
 #include "calc/parse.h"
+#include "calc/pow10.h"
 
 namespace calc {
 namespace {
