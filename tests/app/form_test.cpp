@@ -25,20 +25,9 @@ namespace {
 
 using app_test::BoxRecorder;
 
-// Makes Form1 as start-up does and shows it active; destroys it afterwards.
-class MainWindowTest : public ::testing::Test {
+// The shared main-window fixture, and typing into a field as a user does.
+class MainWindowTest : public app_test::MainWindowTest {
  protected:
-  void SetUp() override {
-    app_test::application().CreateForm(Form1, std::string("."));
-    Form1->show();
-    Form1->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
-  }
-  void TearDown() override {
-    delete Form1;
-    Form1 = nullptr;
-  }
-
   // Replaces the text of `edit` by typing `text` into it, key by key.
   static void typeInto(vcl::TEdit* edit, const QString& text) {
     edit->setFocus(Qt::TabFocusReason);  // selects the whole text

@@ -31,31 +31,26 @@ using app_test::ManualTimer;
 
 // Form1 made as start-up makes it, shown and active; every recalculation is counted with the
 // text of Edit1 at its start.
-class WindowTest : public ::testing::Test {
+class WindowTest : public app_test::MainWindowTest {
  protected:
   void SetUp() override {
-    vcl::TApplication& app = app_test::application();
-    app.CreateForm(Form1, std::string("."));
-    Form1->show();
-    Form1->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    app_test::MainWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     for (vcl::TEdit* input : {Form1->Edit1, Form1->Edit2}) {
       input->OnChange = [this, handler = input->OnChange](QObject* sender) {
         runs_.push_back(Form1->Edit1->text());
         handler(sender);
       };
     }
-    controller_ = app.findChild<vcl::THintController*>();
+    controller_ = app_test::application().findChild<vcl::THintController*>();
     ASSERT_NE(controller_, nullptr);
     controller_->setTimer(std::make_unique<ManualTimer>(clock_));
   }
 
   void TearDown() override {
-    controller_->setTimer(nullptr);
-    vcl::Application->DestroyForms();
-    Form1 = nullptr;
+    if (controller_ != nullptr) controller_->setTimer(nullptr);
+    app_test::MainWindowTest::TearDown();
   }
-
 
   // The nine texts and hints must be what the recalculation gives for these inputs.
   void expectResultsOf(const char* n, const char* rate) const {

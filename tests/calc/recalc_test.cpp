@@ -8,15 +8,12 @@
 
 #include "calc/errors.h"
 #include "calc/short_string.h"
+#include "tests/support/repeat.h"
 
 namespace calc {
 namespace {
 
-std::string repeat(std::string_view piece, std::size_t times) {
-  std::string s;
-  for (std::size_t k = 0; k < times; ++k) s.append(piece);
-  return s;
-}
+using test_support::repeat;
 
 TEST(Recalculate, TenPeriodsAtTenPercent) {
   const std::array<const char*, kFactorCount> texts = {"2.59374",  "0.38554", "0.16275",

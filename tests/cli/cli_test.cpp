@@ -1,8 +1,5 @@
 // factors-cli end to end: the real binary, its standard streams and its exit status.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -467,15 +464,7 @@ class CommaLocale : public ::testing::Test {
     char pattern[] = "/tmp/factors-cli-locale-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     dir_ = pattern;
-    const std::string out = dir_ + "/de_DE.UTF-8";
-    char arg0[] = "localedef", argI[] = "-i", source[] = "de_DE", argF[] = "-f",
-         charmap[] = "UTF-8";
-    char* argv[] = {arg0, argI, source, argF, charmap, const_cast<char*>(out.c_str()), nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, argv, environ) != 0) return;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    compiled_ = std::filesystem::exists(out + "/LC_NUMERIC");
+    compiled_ = test_support::compileLocale(dir_, "de_DE");
     // The C library's locale loader keeps the list it builds from LOCPATH for the life of the
     // process; a sanitized build's leak checker is told to leave that one allocation alone.
     std::ofstream(dir_ + "/leaks.supp") << "leak:__argz_add_sep\n";

@@ -8,15 +8,12 @@
 #include "calc/parse.h"
 #include "calc/recalc.h"
 #include "calc/short_string.h"
+#include "tests/support/repeat.h"
 
 namespace calc {
 namespace {
 
-std::string repeat(std::string_view piece, std::size_t times) {
-  std::string s;
-  for (std::size_t k = 0; k < times; ++k) s += piece;
-  return s;
-}
+using test_support::repeat;
 
 struct HostileCase {
   const char* name;

@@ -1,4 +1,4 @@
-#include "run_cli.h"
+#include "tests/support/subprocess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,25 +19,17 @@
 #include <stdexcept>
 #include <thread>
 
-namespace cli_test {
+namespace test_support {
 namespace {
 
 // How long a test waits for an answer before it counts the child as hung: far beyond any run.
 constexpr int kPatienceMs = 20000;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A temporary file that is removed when it goes out of scope.
 class TempFile {
  public:
   TempFile() {
-    char name[] = "/tmp/factors-cli-test-XXXXXX";
+    char name[] = "/tmp/factors-test-XXXXXX";
     fd_ = mkstemp(name);
     if (fd_ < 0) throw std::runtime_error("mkstemp failed");
     path_ = name;
@@ -133,11 +125,11 @@ struct Limits {
   std::size_t addressSpaceBytes = 0;
 };
 
-// Starts factors-cli with the given descriptors as its standard streams (`in` < 0: none).
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-            int in, int out, int err, const Limits& limits = {}) {
+// Starts `program` with the given descriptors as its standard streams (`in` < 0: none).
+pid_t spawn(std::string program, const std::vector<std::string>& args,
+            const std::vector<std::string>& environment, int in, int out, int err,
+            const Limits& limits = {}) {
   std::vector<char*> argv;
-  std::string program = FACTORS_CLI;
   argv.push_back(program.data());
   std::vector<std::string> copies(args);
   for (std::string& a : copies) argv.push_back(a.data());
@@ -214,11 +206,16 @@ void waitUntilWaitingForInput(pid_t pid, int slave) {
 
 }  // namespace
 
-std::string golden(const std::string& name) {
-  return readFile(std::string(GOLDEN_DIR) + "/" + name);
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
-RunResult runCli(const std::vector<std::string>& args, const RunOptions& options) {
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options) {
   // A child that stops reading early must not end the test by a broken pipe.
   std::signal(SIGPIPE, SIG_IGN);
   Capture out(options.outSink), err(options.errSink);
@@ -251,7 +248,7 @@ RunResult runCli(const std::vector<std::string>& args, const RunOptions& options
   }
 
   const pid_t pid = spawn(
-      args, options.environment, childIn, outFd, err.childFd(),
+      program, args, options.environment, childIn, outFd, err.childFd(),
       {.dataBytes = options.dataLimitBytes, .addressSpaceBytes = options.addressSpaceLimitBytes});
   if (!options.outputPath.empty()) close(outFd);
   out.start();
@@ -277,13 +274,14 @@ RunResult runCli(const std::vector<std::string>& args, const RunOptions& options
   return r;
 }
 
-CoProcess::CoProcess(const std::vector<std::string>& args, Sink outSink) {
+CoProcess::CoProcess(const std::string& program, const std::vector<std::string>& args,
+                     Sink outSink) {
   std::signal(SIGPIPE, SIG_IGN);
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const auto [parentOut, childOut] =
       outSink == Sink::kTerminal ? openRawTerminal() : openPipeFromChild();
-  pid_ = spawn(args, {"LC_ALL=C"}, ends[0], childOut, 2);
+  pid_ = spawn(program, args, {"LC_ALL=C"}, ends[0], childOut, 2);
   close(ends[0]);
   close(childOut);
   in_ = ends[1];
@@ -333,4 +331,4 @@ int CoProcess::finish() {
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
-}  // namespace cli_test
+}  // namespace test_support

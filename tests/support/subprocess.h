@@ -1,4 +1,6 @@
-// Runs the real factors-cli binary as a child process.
+// Runs a program of the build (factors, factors-cli) as a child process, the one runner of the
+// test suites: its standard streams a pipe, a file or a terminal, its environment and limits
+// chosen by the test.
 #pragma once
 
 #include <sys/types.h>
@@ -7,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace cli_test {
+namespace test_support {
 
 struct RunResult {
   int status = -1;  // the exit status, or -1 when the child did not exit normally
@@ -47,14 +49,15 @@ struct RunOptions {
   std::string outputPath{};  // a file to take the child's standard output instead of a capture
 };
 
-// Runs factors-cli with `args` (under the C locale unless options say otherwise) and waits for it.
-RunResult runCli(const std::vector<std::string>& args, const RunOptions& options = {});
+// Runs `program` with `args` (under the C locale unless options say otherwise) and waits for it.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options = {});
 
-// factors-cli as a co-process: a pipe to its standard input, and its standard output a pipe or a
+// A program as a co-process: a pipe to its standard input, and its standard output a pipe or a
 // terminal, read line by line while it runs.
 class CoProcess {
  public:
-  CoProcess(const std::vector<std::string>& args, Sink outSink);
+  CoProcess(const std::string& program, const std::vector<std::string>& args, Sink outSink);
   ~CoProcess();
   CoProcess(const CoProcess&) = delete;
   CoProcess& operator=(const CoProcess&) = delete;
@@ -73,7 +76,7 @@ class CoProcess {
   std::string pending_;
 };
 
-// The contents of a file of tests/cli/golden.
-std::string golden(const std::string& name);
+// The contents of the file at `path`; throws when it cannot be read.
+std::string readFile(const std::string& path);
 
-}  // namespace cli_test
+}  // namespace test_support
