@@ -25,6 +25,7 @@
 #include "vcl/message_box.h"
 #include "vcl/resource_errors.h"
 #include "vcl/stack_check.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"/x/\xC3\x89\x43OLE.BIN", "\xC3\x89\x63ole"},
                       TitleCase{"/x/\xF0\x9F\x98\x80X.BIN", "\xF0\x9F\x98\x80x"},
                       TitleCase{kLongPath.c_str(), kLongTitle.c_str()},
-                      TitleCase{kDeepPath.c_str(), "Fac"}));
+                      TitleCase{kDeepPath.c_str(), "Fac"}),
+    [](const auto& info) { return test_support::caseName(info.param.path); });
 
 TEST(Title, ComesFromTheRunningExecutablesFileName) {
   app_test::application();
@@ -287,7 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "x.\n"},
         FatalTextCase{"EConvertError", "'%s%p%n' is not a valid integer value",
                       "Exception EConvertError in\nmodule factors at 0001:0A3C.\n"
-                      "'%s%p%n' is not a valid integer value.\n"}));
+                      "'%s%p%n' is not a valid integer value.\n"}),
+    [](const auto& info) { return test_support::caseName(info.param.className, info.param.message); });
 
 struct RuntimeTextCase {
   int code;
@@ -305,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RuntimeTextTest,
                                            RuntimeTextCase{2, "Runtime error 002 at 0001:0A3C."},
                                            RuntimeTextCase{40, "Runtime error 040 at 0001:0A3C."},
                                            RuntimeTextCase{255 + 3,
-                                                           "Runtime error 002 at 0001:0A3C."}));
+                                                           "Runtime error 002 at 0001:0A3C."}),
+    [](const auto& info) { return test_support::caseName("code", info.param.code); });
 
 [[gnu::noinline]] int codeInThisProgram(int x) { return x * 3 + 1; }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "tests/support/case_name.h"
+
 namespace calc {
 namespace {
 
@@ -43,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         RunErrorCase{RunError::kUnderflow, "EUnderflow", "Floating point underflow"},
         // any other exception kind of the environment counts as invalid
         RunErrorCase{RunError{0}, "EInvalidOp", "Invalid floating point operation"},
-        RunErrorCase{RunError{5}, "EInvalidOp", "Invalid floating point operation"}));
+        RunErrorCase{RunError{5}, "EInvalidOp", "Invalid floating point operation"}),
+    [](const auto& info) {
+      return test_support::caseName(static_cast<int>(info.param.error), info.param.kind);
+    });
 
 TEST(ErrorKinds, FormTheTree) {
   EXPECT_THROW(raiseRunError(RunError::kZeroDivide, nullptr), EMathError);
@@ -79,8 +84,7 @@ TEST(OutOfMemory, EveryExhaustionRaisesTheSameObject) {
 
 TEST(OutOfMemory, AnExhaustedHeapIsReportedByThePremadeObject) {
   installErrorMapping();
-  const std::exception_ptr mapped =
-      mapAllocationFailure(std::make_exception_ptr(std::bad_alloc()));
+  const std::exception_ptr mapped = mapAllocationFailure(std::make_exception_ptr(std::bad_alloc()));
   EXPECT_EQ(mapped, outOfMemory());
   const std::exception_ptr other = std::make_exception_ptr(EZeroDivide("z"));
   EXPECT_EQ(mapAllocationFailure(other), other);

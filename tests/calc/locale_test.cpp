@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/numeric_locale.h"
 
 // The C library's locale loader keeps the list it makes from LOCPATH for good; only these tests
@@ -101,11 +102,14 @@ TEST_P(CompiledLocaleTest, GivesTheFirstCharacterOfTheDecimalPoint) {
   std::filesystem::remove_all(*dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, CompiledLocaleTest,
-    ::testing::Values(CompiledCase{"de_DE", ",", "LC_ALL"},
-                      CompiledCase{"de_DE", ",", "LC_NUMERIC"}, CompiledCase{"de_DE", ",", "LANG"},
-                      CompiledCase{"ps_AF", "\xD9\xAB", "LC_ALL"}));  // U+066B, two bytes
+INSTANTIATE_TEST_SUITE_P(Sources, CompiledLocaleTest,
+                         ::testing::Values(CompiledCase{"de_DE", ",", "LC_ALL"},
+                                           CompiledCase{"de_DE", ",", "LC_NUMERIC"},
+                                           CompiledCase{"de_DE", ",", "LANG"},
+                                           CompiledCase{"ps_AF", "\xD9\xAB", "LC_ALL"}),
+                         [](const auto& info) {
+                           return test_support::caseName(info.param.source, info.param.variable);
+                         });  // U+066B, two bytes
 
 struct PointCase {
   const char* name;

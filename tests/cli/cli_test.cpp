@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run_cli.h"
+#include "tests/support/case_name.h"
 #include "tests/support/numeric_locale.h"
 
 namespace cli_test {
@@ -372,7 +373,14 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--table", "--rate", "10", "--periods", "1..3"},
                       std::vector<std::string>{"--solve", "P/A", "6", "--periods", "10"},
                       std::vector<std::string>{"--solve", "F/P", "2", "--rate", "10"},
-                      std::vector<std::string>{"--help"}));
+                      std::vector<std::string>{"--help"}),
+    [](const auto& info) {
+      return test_support::caseName([&] {
+        std::string words;
+        for (const std::string& w : info.param) words += w + " ";
+        return words;
+      }());
+    });
 
 struct UsageCase {
   const char* name;
@@ -770,7 +778,8 @@ TEST_P(BreakingSeparator, FallsBackToThePoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, BreakingSeparator,
-                         ::testing::Values("<U0009>", "<U000A>", "<U000D>", "<U0085>"));
+                         ::testing::Values("<U0009>", "<U000A>", "<U000D>", "<U0085>"),
+                         [](const auto& info) { return test_support::caseName(info.param); });
 
 }  // namespace
 }  // namespace cli_test
