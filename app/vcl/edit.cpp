@@ -13,6 +13,7 @@
 #include <QStyleHints>
 #include <limits>
 
+#include "vcl/colors.h"
 #include "vcl/guard.h"
 #include "vcl/hint.h"
 
@@ -23,9 +24,6 @@ namespace {
 // The sunken look: a shadow line above and left of the one-pixel border and a highlight line
 // below and right of it, so two pixels on each side belong to the frame.
 constexpr int kFrameWidth = 2;
-const QColor kBtnShadow(128, 128, 128);
-const QColor kBtnHighlight(255, 255, 255);
-const QColor kWindowFrame(0, 0, 0);
 
 // Every repaint of the field measures its whole text again (the toolkit shapes the line anew,
 // about a quarter of a microsecond a character here: 16 ms at this length, 11 s at 50 MB), so a
@@ -284,13 +282,13 @@ void TEdit::paintEvent(QPaintEvent* event) {
   const QRect r = rect();
   const int right = r.right();
   const int bottom = r.bottom();
-  p.setPen(kBtnShadow);
+  p.setPen(clBtnShadow);
   p.drawLine(0, 0, right - 1, 0);
   p.drawLine(0, 0, 0, bottom - 1);
-  p.setPen(kBtnHighlight);
+  p.setPen(clBtnHighlight);
   p.drawLine(0, bottom, right, bottom);
   p.drawLine(right, 0, right, bottom);
-  p.setPen(kWindowFrame);
+  p.setPen(clWindowFrame);
   p.drawRect(r.adjusted(1, 1, -2, -2));
 }
 
