@@ -1,3 +1,5 @@
+// The main window's behaviour: building it from its description and the change handlers that
+// run the recalculation into the result fields.
 #include "Unit1.h"
 
 #include "calc/factors.h"

@@ -1,3 +1,4 @@
+// The message table, the error kinds' shared root and the mapping of run-time errors to kinds.
 #include "calc/errors.h"
 
 #include "calc/short_string.h"

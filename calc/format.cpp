@@ -1,3 +1,4 @@
+// The decimal conversion (a value to 18 digits, then rounded) and the fixed-point text.
 #include "calc/format.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The integer and real text parses: the syntax, the digit gathering and the overflow check.
 #include "calc/parse.h"
 
 #include <cfenv>

@@ -1,3 +1,4 @@
+// The power-of-ten scaling: its two tables and the order of its multiplications.
 #include "calc/pow10.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The search for the rate or the number of periods at which a factor takes a value.
 #include "calc/solve.h"
 
 #include <cmath>

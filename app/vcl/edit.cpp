@@ -1,3 +1,5 @@
+// TEdit on QLineEdit: the change event per user edit, the short-string read, the focus and
+// selection rules, one level of undo and the sunken frame.
 #include "vcl/edit.h"
 
 #include <QAction>

@@ -1,3 +1,5 @@
+// TForm: the design values of a form description made into the window (palette, font, frame
+// size, scaling and scrolling).
 #include "vcl/form.h"
 
 #include <QApplication>

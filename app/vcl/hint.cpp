@@ -1,3 +1,4 @@
+// The tooltip window and its controller: the delay, the placement, the hiding and the painting.
 #include "vcl/hint.h"
 
 #include <QApplication>

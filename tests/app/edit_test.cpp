@@ -1,3 +1,5 @@
+// TEdit: the change events, the short-string read, the focus and selection rules, undo and the
+// frame.
 #include "vcl/edit.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The controls' tests' stand-in for showException and fatalException.
 #include "guard_stub.h"
 
 #include <cstdio>

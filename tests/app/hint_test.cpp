@@ -1,3 +1,4 @@
+// The tooltips: the delay, the text, the placement and every input that hides them.
 #include "vcl/hint.h"
 
 #include <gtest/gtest.h>

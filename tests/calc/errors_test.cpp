@@ -1,3 +1,4 @@
+// The error kinds, the run-time error mapping, the pre-made out-of-memory error and the messages.
 #include "calc/errors.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The factor computation: known values, the failing steps at the boundaries, the compounding walk.
 #include "calc/factors.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The decimal conversion and the fixed-point format: tables, a sweep of every exponent, and the
+// floating-point environment.
 #include "calc/format.h"
 
 #include <gtest/gtest.h>

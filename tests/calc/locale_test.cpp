@@ -1,3 +1,4 @@
+// Reading the decimal separator: the locale variables, compiled locales and odd decimal points.
 #include "calc/locale.h"
 
 #include <gtest/gtest.h>

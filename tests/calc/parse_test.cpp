@@ -1,3 +1,4 @@
+// The integer and real parses and the power-of-ten scaling, bit for bit.
 #include "calc/parse.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The six-byte real: the store's bytes and overflow, load, and the loop's store.
 #include "calc/real48.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The recalculation: the nine texts and tooltips, the defaults, the first failing step, the
+// length limits and apply().
 #include "calc/recalc.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Solving for the rate and the number of periods: textbook cases, edges and no solution.
 #include "calc/solve.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The child process behind runProgram and CoProcess: fork, its standard streams, its limits, and
+// the threads that read what it writes.
 #include "tests/support/subprocess.h"
 
 #include <fcntl.h>
