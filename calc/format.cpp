@@ -25,6 +25,16 @@ static_assert(estimateExponent(-1) == 0 && estimateExponent(-128) == -38);
 
 }  // namespace
 
+void addOneInLastPlace(std::string& digits, int& exponent) {
+  while (!digits.empty() && digits.back() == '9') digits.pop_back();
+  if (digits.empty()) {
+    digits.assign(1, '1');
+    ++exponent;
+  } else {
+    ++digits.back();
+  }
+}
+
 DecimalForm toDecimal(Extended v, int precision, int decimals) {
   if (v == 0) return zeroForm();
   const Extended magnitude = std::fabs(v);
@@ -68,14 +78,7 @@ DecimalForm toDecimal(Extended v, int precision, int decimals) {
 
   std::string digits(all, static_cast<std::size_t>(keep));
   if (keep < kConversionDigits && all[keep] >= '5') {
-    // Carry to the left; a digit that becomes ten is dropped, as it would be as a trailing zero.
-    while (!digits.empty() && digits.back() == '9') digits.pop_back();
-    if (digits.empty()) {
-      digits.assign(1, '1');
-      ++exponent;
-    } else {
-      ++digits.back();
-    }
+    addOneInLastPlace(digits, exponent);
   }
   while (!digits.empty() && digits.back() == '0') digits.pop_back();
   if (digits.empty()) return zeroForm();

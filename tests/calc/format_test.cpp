@@ -155,6 +155,21 @@ INSTANTIATE_TEST_SUITE_P(
                                     "digits", info.param.digits);
     });
 
+TEST(AddOneInLastPlace, CarriesLeftAndDropsTheDigitsThatBecomeTen) {
+  std::string digits = "129";
+  int exponent = 2;
+  addOneInLastPlace(digits, exponent);
+  EXPECT_EQ(digits, "13");
+  EXPECT_EQ(exponent, 2);
+  digits = "1";
+  addOneInLastPlace(digits, exponent);
+  EXPECT_EQ(digits, "2");
+  digits = "999";
+  addOneInLastPlace(digits, exponent);
+  EXPECT_EQ(digits, "1");
+  EXPECT_EQ(exponent, 3);
+}
+
 struct FormCase {
   Extended value;
   int precision;
