@@ -1,6 +1,8 @@
 #include "vcl/application.h"
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -9,22 +11,25 @@
 #include <QPixmap>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "calc/errors.h"
 #include "calc/extended.h"
 #include "calc/locale.h"
 #include "calc/short_string.h"
+#include "resources/mainicon.xpm"
 #include "vcl/edit.h"
 #include "vcl/form.h"
 #include "vcl/guard.h"
 #include "vcl/hint.h"
 #include "vcl/message_box.h"
 #include "vcl/stack_check.h"
-
-#include "resources/mainicon.xpm"
 
 namespace vcl {
 
@@ -99,20 +104,60 @@ struct StartupMessages {
   };
   QtMessageHandler previous = nullptr;
   QList<Message> held;
-  QString programName;
 };
 StartupMessages* startupMessages = nullptr;
 
-void holdStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type == QtFatalMsg) {
-    const QByteArray line =
-        (startupMessages->programName + QStringLiteral(": cannot open the display\n")).toUtf8();
-    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
-    std::fflush(stderr);
-    std::_Exit(kExitNoDisplay);
+// Ends the program with `code` and one line on standard error: the program's name and `reason`.
+// Safe in a signal handler.
+[[noreturn]] void failWith(std::string_view reason, int code) {
+  char line[256];
+  const std::string_view name = program_invocation_short_name;
+  std::size_t n = 0;
+  for (const std::string_view part : {name, std::string_view(": "), reason}) {
+    const std::size_t take = std::min(part.size(), sizeof line - 1 - n);
+    std::memcpy(line + n, part.data(), take);
+    n += take;
   }
+  line[n++] = '\n';
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, n);
+  _exit(code);
+}
+
+// More address space than opening the display takes (its platform plugin, the libraries that
+// come with it and the toolkit's threads).
+constexpr std::size_t kDisplayHeadroom = std::size_t{64} << 20;
+
+// When opening the display failed or stalled: the cause is memory when the headroom can no longer
+// be had, and the display otherwise. Safe in a signal handler.
+[[noreturn]] void displayFailure() {
+  void* probe = mmap(nullptr, kDisplayHeadroom, PROT_NONE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED) failWith("Out of memory.", kExitFatal);
+  failWith("cannot open the display", kExitNoDisplay);
+}
+
+// The toolkit reports a thread that it could not start only by this warning, and then waits for
+// that thread for ever (the display connection's event reader, the session bus).
+bool isThreadStartFailure(const QString& text) {
+  return text.startsWith(QLatin1String("QThread::start: Thread creation error"));
+}
+
+void holdStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (isThreadStartFailure(text)) failWith("Out of system resources.", kExitFatal);
+  if (type == QtFatalMsg) displayFailure();
   startupMessages->held.push_back({type, QByteArray(context.category), text});
 }
+
+QtMessageHandler toolkitMessages = nullptr;
+
+void watchToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (isThreadStartFailure(text)) failWith("Out of system resources.", kExitFatal);
+  toolkitMessages(type, context, text);
+}
+
+// A display connection that neither opens nor fails within this time is given up: the toolkit
+// can wait for ever on a connection that broke while it was being made.
+constexpr unsigned kDisplaySeconds = 10;
 
 }  // namespace
 
@@ -216,8 +261,12 @@ void fatalException(std::exception_ptr error) noexcept {
         QString::fromStdString(fatalErrorText(report.className, moduleName(report.address),
                                               codeAddressText(report.address), report.message));
     box.systemModal = true;
+    // Raised on one of the toolkit's threads, the error goes to standard error and the windows
+    // are left to the window's thread: they go with the program.
     messageBox(box);
-    for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+    if (onWindowThread()) {
+      for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+    }
   } catch (...) {
   }
   halt(kExitFatal);
@@ -239,15 +288,23 @@ static int& holdStartupMessages(int argc, char** argv) {
   toolkitArguments.argv[0] = toolkitArguments.name.data();
   toolkitArguments.argc = 1;
   static StartupMessages messages;
-  messages.programName = QFileInfo(QString::fromLocal8Bit(toolkitArguments.name)).fileName();
   startupMessages = &messages;
   messages.previous = qInstallMessageHandler(holdStartupMessage);
+  setWindowThread();
+  struct sigaction stalled {};
+  stalled.sa_handler = [](int) { displayFailure(); };
+  sigemptyset(&stalled.sa_mask);
+  sigaction(SIGALRM, &stalled, nullptr);
+  alarm(kDisplaySeconds);
   return toolkitArguments.argc;
 }
 
 DisplayConnection::DisplayConnection(int argc, char** argv)
     : QApplication(holdStartupMessages(argc, argv), toolkitArguments.argv) {
-  qInstallMessageHandler(startupMessages->previous);
+  alarm(0);
+  std::signal(SIGALRM, SIG_DFL);
+  toolkitMessages = startupMessages->previous;
+  qInstallMessageHandler(watchToolkitMessage);
   for (const StartupMessages::Message& m : startupMessages->held) {
     const QMessageLogContext context(nullptr, 0, nullptr,
                                      m.category.isEmpty() ? nullptr : m.category.constData());
@@ -314,30 +371,36 @@ constexpr std::size_t kStartupLocals = sizeof(std::string) * 2 + sizeof(void*) *
 }  // namespace
 
 int runApplication(int argc, char** argv, const FormMaker& makeForms) {
-  checkStack(kStartupLocals);
   // Start-up, step by step as this platform does it:
-  //  1. Task start: connecting to the display (the toolkit's application object). No display:
-  //     exit code 255, one line on standard error, no window.
+  //  1. The handler of a stack fault (exit code 202), first of all: the toolkit's start-up can use
+  //     much stack. Of the processor faults only a stack fault is intercepted; the program's own
+  //     operations cause none. Then this routine's stack check.
   //  2. The floating-point environment to its default (round to nearest, all masked).
   //  3. The error mapping with the pre-made out-of-memory object; the unhandled-error procedure
-  //     (std::terminate's handler, which shows the fatal box); from here on every error that
-  //     escapes start-up ends in the fatal box with exit code 1. Of the processor faults only
-  //     a stack fault is intercepted (exit code 202); the program's own operations cause none.
-  //  4. The locale read: the decimal separator, once for the whole run.
-  //  5. The application object: the title from the executable's file name, the application's
+  //     (std::terminate's handler, which shows the fatal box, or writes its text on standard
+  //     error where no box can be made); from here on every error that escapes start-up ends
+  //     with exit code 1. These come before the display connection so that a failure while it
+  //     is made is reported as what it is.
+  //  4. Task start: connecting to the display (the toolkit's application object). No display:
+  //     exit code 255, one line on standard error, no window. Too little memory, or a thread of
+  //     the toolkit that cannot be started: exit code 1 and one line that says so. A connection
+  //     that stalls is given up after kDisplaySeconds.
+  //  5. The locale read: the decimal separator, once for the whole run.
+  //  6. The application object: the title from the executable's file name, the application's
   //     icon and the tooltips switched on.
-  //  6. The main window: Form1 refers to its object before the construction runs and is empty
+  //  7. The main window: Form1 refers to its object before the construction runs and is empty
   //     again when the construction fails.
-  //  7. Show the main window and run the event loop until it is closed.
-  //  8. Destroy the forms (the shutdown steps) and end with exit code 0.
-  DisplayConnection display(argc, argv);
+  //  8. Show the main window and run the event loop until it is closed.
+  //  9. Destroy the forms (the shutdown steps) and end with exit code 0.
+  installStackFaultHandler();
+  checkStack(kStartupLocals);
   calc::initFloatingPoint();
   calc::installErrorMapping();
-  installStackFaultHandler();
   std::set_terminate([] {
     if (std::exception_ptr error = std::current_exception()) fatalException(error);
     halt(kExitFatal);
   });
+  DisplayConnection display(argc, argv);
   int code = 0;
   unguarded([&] {
     const std::string separator = calc::readDecimalSeparator();

@@ -61,9 +61,10 @@ std::string runtimeErrorText(int code, std::string_view address);
 // run while the display connection and the windows still exist on the stack of main().
 [[noreturn]] void halt(int code);
 
-// The connection to the display, made first of all. When no display can be opened the program
-// ends with exit code 255 and one line on standard error, never with the toolkit's abort. Its
-// event delivery is the error guard's last net.
+// The connection to the display. When no display can be opened (or the connection stalls) the
+// program ends with exit code 255 and one line on standard error, never with the toolkit's abort;
+// when memory runs out meanwhile, or a thread of the toolkit cannot be started (then or later),
+// with exit code 1 and a line that says so. Its event delivery is the error guard's last net.
 class DisplayConnection : public QApplication {
   Q_OBJECT
  public:

@@ -30,8 +30,18 @@ struct MessageBoxRequest {
 
 using MessageBoxHook = std::function<void(const MessageBoxRequest&)>;
 
-// Shows the box and returns when it has been answered (OK is its only answer).
+// Shows the box and returns when it has been answered (OK is its only answer). Before the display
+// connection exists, and on any thread but the window's, no box can be made: the program's name
+// and the text go to standard error instead, as in
+//   factors: Exception EOutOfMemory in
+//   module libQt6DBus.so.6 at 0003:1A2C.
+//   Out of memory.
 void messageBox(const MessageBoxRequest& request);
+
+// Makes the calling thread the window's, the one on which boxes are shown; called by the display
+// connection before the toolkit starts threads of its own.
+void setWindowThread();
+bool onWindowThread();
 
 // Replaces the real box by `hook` (an empty hook restores the real box); returns the previous.
 MessageBoxHook setMessageBoxHook(MessageBoxHook hook);
@@ -48,7 +58,7 @@ class ScopedMessageBoxHook {
   MessageBoxHook previous_;
 };
 
-// The one-line form in which the test hook reports a box on standard error, e.g.
+// The one-line form in which the test builds' hook reports every box on standard error, e.g.
 //   message box: caption="factors" icon=critical buttons=ok text="'1x' is not a valid integer
 //   value."
 // Line feeds and backslashes in the texts are written as \n and \\.

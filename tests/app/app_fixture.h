@@ -7,18 +7,16 @@
 
 #include <QString>
 #include <QTest>
+#include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Unit1.h"
-#include "tests/support/subprocess.h"
 #include "vcl/application.h"
 #include "vcl/message_box.h"
-
-extern char** environ;
 
 namespace app_test {
 
@@ -65,29 +63,39 @@ class BoxRecorder {
 };
 
 struct ProcessResult {
-  bool exited = false;  // false: ended by a signal
-  int code = -1;        // the exit code, or the signal
-  std::string err;      // what it wrote on standard error
+  bool exited = false;    // false: ended by a signal
+  int code = -1;          // the exit code, or the signal
+  std::string err;        // what it wrote on standard error
+  bool timedOut = false;  // still running at the time-out, and killed then
+};
+
+// What a subprocess is given of the machine.
+struct ProcessLimits {
+  std::optional<std::uint64_t> addressSpace;  // bytes (ulimit -v)
+  std::optional<std::uint64_t> stack;         // bytes of the main thread's stack (ulimit -s)
+  int timeoutSeconds = 0;                     // 0: none
 };
 
 // Runs `path` with `args` in an environment that is the test's own with `set` put in and the
 // names in `unset` taken out.
-inline ProcessResult runProcess(const std::string& path, const std::vector<std::string>& args,
-                                const std::map<std::string, std::string>& set,
-                                const std::vector<std::string>& unset) {
-  test_support::RunOptions options;
-  options.environment.clear();
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    bool drop = set.count(name) != 0;
-    for (const std::string& u : unset) drop = drop || u == name;
-    if (!drop) options.environment.push_back(entry);
-  }
-  for (const auto& [name, value] : set) options.environment.push_back(name + "=" + value);
-  const test_support::RunResult r = test_support::runProgram(path, args, options);
-  const bool exited = r.signal == 0 && r.status >= 0;
-  return {exited, exited ? r.status : r.signal, r.err};
-}
+ProcessResult runProcess(const std::string& path, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& set,
+                         const std::vector<std::string>& unset, const ProcessLimits& limits = {});
+
+// A virtual X display of its own (Xvfb, 1024 x 768), on a display number that the server chose
+// free; it ends with the object. Empty name(): no server could be started.
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  const std::string& name() const { return name_; }  // such as ":3"
+
+ private:
+  int pid_ = -1;
+  std::string name_;
+};
 
 }  // namespace app_test

@@ -1,15 +1,26 @@
 // The application shell: the title, the error box, the fatal error box, the run-time error box
 // and the exit codes.
+#include <arpa/inet.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <regex>
@@ -18,7 +29,10 @@
 #include "Unit1.h"
 #include "app_fixture.h"
 #include "calc/errors.h"
+#include "calc/short_string.h"
 #include "qt_print.h"
+#include "shown_box.h"
+#include "stderr_boxes.h"
 #include "vcl/application.h"
 #include "vcl/edit.h"
 #include "vcl/guard.h"
@@ -259,6 +273,82 @@ TEST(ErrorBox, CatchesWhatEscapesAnEventHandlerAtTheEventDelivery) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The real box on the offscreen screen, looked at once it is shown and then answered.
+
+struct ShownBox {
+  QRect frame;      // the box on the screen
+  QRect screen;     // the screen's available area
+  QString text;     // the text of the box's label
+  QRect textRoom;   // the label's contents
+  QRect textShown;  // where the label's text goes, laid out as the label paints it
+};
+
+ShownBox showRealBox(const vcl::MessageBoxRequest& request) {
+  ShownBox seen;
+  app_test::lookAtShownBox(
+      [&] { vcl::messageBox(request); },
+      [&](QMessageBox& box) {
+        seen.frame = box.frameGeometry();
+        seen.screen = box.screen()->availableGeometry();
+        const auto* label = box.findChild<const QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label == nullptr) return;
+        seen.text = label->text();
+        seen.textRoom = label->contentsRect();
+        seen.textShown = label->fontMetrics().boundingRect(
+            seen.textRoom, static_cast<int>(label->alignment()) | Qt::TextWordWrap, label->text());
+      });
+  return seen;
+}
+
+constexpr QChar kZeroWidthSpace(0x200B);
+
+struct WrapCase {
+  const char* name;
+  QString text;
+  bool breaksAdded;  // false: the text goes to the label as it is, wrapping at its blanks
+};
+
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
+
+class BoxWrapTest : public ::testing::TestWithParam<WrapCase> {};
+
+// Every line of the text stays inside the box and the box inside the screen, so the whole text
+// shows to its full stop; a run without blanks too long for a line wraps at any character.
+TEST_P(BoxWrapTest, ShowsTheWholeTextInsideTheBoxOnTheScreen) {
+  app_test::application();
+  const ShownBox box = showRealBox({QStringLiteral("factors"), GetParam().text});
+  ASSERT_FALSE(box.textRoom.isEmpty());
+  EXPECT_TRUE(box.screen.contains(box.frame)) << box.frame.width() << " x " << box.frame.height()
+                                              << " at " << box.frame.x() << "," << box.frame.y();
+  EXPECT_LE(box.textShown.width(), box.textRoom.width());
+  EXPECT_LE(box.textShown.height(), box.textRoom.height());
+  EXPECT_EQ(QString(box.text).remove(kZeroWidthSpace), GetParam().text);
+  EXPECT_EQ(box.text.contains(kZeroWidthSpace), GetParam().breaksAdded) << box.text.toStdString();
+}
+
+QString words(int count) {
+  QStringList list;
+  for (int i = 0; i < count; ++i) list << QStringLiteral("word%1").arg(i);
+  return list.join(u' ');
+}
+
+// The text of the box for 300 "x" typed into N: the message cut to 255 characters, a full stop.
+const QString kLongRunText = QString::fromStdString(calc::shortString(
+                                 "'" + std::string(300, 'x') + "' is not a valid integer value")) +
+                             u'.';
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoxWrapTest,
+    ::testing::Values(
+        WrapCase{"NoBlankAt256Characters", kLongRunText, true},
+        WrapCase{"NoBlankAtAll", QString(200, QLatin1Char('7')) + u'.', true},
+        WrapCase{"LongRunAmongWords",
+                 words(8) + u' ' + QString(150, QLatin1Char('y')) + u' ' + words(8) + u'.', true},
+        WrapCase{"ManyWords", words(40) + u'.', false},
+        WrapCase{"Short", QStringLiteral("Floating point overflow."), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
 // The texts of the fatal error box and the run-time error box.
 
 struct FatalTextCase {
@@ -340,12 +430,22 @@ class ShellDeathTest : public ::testing::Test {
   // standard error through the boxes' test hook.
   [[noreturn]] static void run(const vcl::FormMaker& makeForms) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("FACTORS_TEST_MESSAGE_BOXES", "stderr", 1);
+    app_test::reportBoxesOnStderr();
     static char name[] = "app_tests";
     static char* argv[] = {name, nullptr};
     int argc = 1;
     const int code = vcl::runApplication(argc, argv, makeForms);
     std::fprintf(stderr, "run ended with %d, Form1 %s\n", code, Form1 != nullptr ? "set" : "empty");
+    std::exit(code);
+  }
+
+  // The same on `platform` with the real boxes.
+  [[noreturn]] static void runWithRealBoxes(const char* platform, const vcl::FormMaker& makeForms) {
+    setenv("QT_QPA_PLATFORM", platform, 1);
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    const int code = vcl::runApplication(1, argv, makeForms);
+    std::fprintf(stderr, "run ended with %d\n", code);
     std::exit(code);
   }
 };
@@ -395,7 +495,7 @@ TEST_F(ShellDeathTest, AnErrorOutsideEveryGuardShowsTheFatalBoxWithModuleAndAddr
   EXPECT_EXIT(
       {
         app_test::application();
-        setenv("FACTORS_TEST_MESSAGE_BOXES", "stderr", 1);
+        app_test::reportBoxesOnStderr();
         vcl::unguarded([address] {
           throw calc::EOutOfResources(std::string(vcl::kNotEnoughTimers), address);
         });
@@ -509,6 +609,61 @@ TEST_F(ShellDeathTest, OtherFaultsStillReachThePreviousHandler) {
       ::testing::ExitedWithCode(3), "^previous handler\n$");
 }
 
+// An error raised on one of the toolkit's threads (as the session bus's thread did when memory ran
+// out) is written on standard error, with no box built on that thread, and ends the program.
+TEST_F(ShellDeathTest, AnErrorOnAnotherThreadIsWrittenOnStandardErrorWithoutABox) {
+  EXPECT_EXIT(runWithRealBoxes("offscreen",
+                               [](vcl::TApplication& application, const std::string& separator) {
+                                 application.CreateForm(Form1, separator);
+                                 QThread* thread = QThread::create(
+                                     [] { throw calc::EOverflow("Floating point overflow"); });
+                                 thread->start();
+                                 thread->wait();
+                               }),
+              ::testing::ExitedWithCode(1),
+              literal("app_tests: Exception EOverflow in\nmodule app_tests at FFFF:FFFF.\n"
+                      "Floating point overflow.\n") +
+                  "$");
+}
+
+// The address space of the process from now on: what it has mapped and `more` bytes.
+void limitAddressSpaceTo(std::size_t more) {
+  std::ifstream status("/proc/self/status");
+  std::size_t kiB = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) kiB = std::stoul(line.substr(7));
+  }
+  const rlimit limit{kiB * 1024 + more, kiB * 1024 + more};
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+// A thread that the toolkit cannot start is reported at once: the toolkit only warns and then
+// waits for that thread for ever, as the session bus does.
+TEST_F(ShellDeathTest, AThreadThatCannotStartEndsTheProgramWithCode1) {
+  EXPECT_EXIT(
+      {
+        app_test::application();
+        limitAddressSpaceTo(std::size_t{1} << 20);  // no room for a thread's stack
+        QSemaphore running;
+        QThread* thread = QThread::create([&running] { running.release(); });
+        thread->start();
+        std::fprintf(stderr, "%s\n", running.tryAcquire(1, 5000) ? "ran" : "waited in vain");
+        std::exit(9);
+      },
+      ::testing::ExitedWithCode(1), "\napp_tests: Out of system resources\\.\n$");
+}
+
+// Memory that runs out while the display is opened (here: while its platform plugin is loaded) is
+// not reported as a display failure.
+TEST_F(ShellDeathTest, TooLittleMemoryToOpenTheDisplaySaysSoWithCode1) {
+  EXPECT_EXIT(
+      {
+        limitAddressSpaceTo(std::size_t{1} << 20);
+        runWithRealBoxes("xcb", [](vcl::TApplication&, const std::string&) { std::exit(9); });
+      },
+      ::testing::ExitedWithCode(1), "Out of memory\\.\n$");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The real program in a subprocess.
 
@@ -540,5 +695,91 @@ INSTANTIATE_TEST_SUITE_P(
                                     {{"QT_QPA_PLATFORM", "xcb"}},
                                     {"-platform", "offscreen"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The error box's title as the X server holds it: the title rule's text, empty when the
+// executable's name begins with a full stop (the toolkit would put the program's name there).
+TEST(ErrorBoxOnX, HasTheApplicationTitleInItsTitleBarEvenWhenItIsEmpty) {
+  const app_test::VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "no virtual display";
+  struct Case {
+    const char* path;
+    const char* seen;
+  } cases[] = {
+      {"/usr/bin/.hidden", "windowTitle=\"\" _NET_WM_NAME=\"\" WM_NAME=\"\"\n"},
+      {"/usr/bin/FACTORS.EXE",
+       "windowTitle=\"Factors\" _NET_WM_NAME=\"Factors\" WM_NAME=\"Factors\"\n"},
+  };
+  app_test::ProcessLimits limits;
+  limits.timeoutSeconds = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const app_test::ProcessResult r = app_test::runProcess(
+        X11_BOX_PROBE, {c.path}, {{"DISPLAY", display.name()}, {"QT_QPA_PLATFORM", "xcb"}},
+        {"WAYLAND_DISPLAY"}, limits);
+    EXPECT_TRUE(r.exited && r.code == 0) << r.code;
+    EXPECT_TRUE(r.err.ends_with(c.seen)) << r.err;
+  }
+}
+
+// The stack-fault handler is there before the toolkit starts: with a small stack the program ends
+// with the run-time error's text and code 202, not with a bare SIGSEGV. (Below 16 KiB the dynamic
+// loader itself runs out of stack before the program has begun.)
+TEST(SmallStack, EndsWithRuntimeError202) {
+  for (const std::uint64_t kiB : {16, 32}) {
+    SCOPED_TRACE(kiB);
+    app_test::ProcessLimits limits;
+    limits.stack = kiB * 1024;
+    limits.timeoutSeconds = 60;
+    const app_test::ProcessResult r = app_test::runProcess(
+        FACTORS_EXECUTABLE, {}, {{"QT_QPA_PLATFORM", "offscreen"}}, {}, limits);
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.code;
+    EXPECT_EQ(r.code, 202);
+    EXPECT_TRUE(std::regex_search(
+        r.err, std::regex("(^|\n)Runtime error 202 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n$")))
+        << r.err;
+  }
+}
+
+// An X server that takes the connection and never answers: the toolkit would wait for ever.
+TEST(StalledDisplay, IsGivenUpWithCode255) {
+  const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(server, 0);
+  int display = 60;
+  for (; display < 100; ++display) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(6000 + display));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+  }
+  ASSERT_LT(display, 100) << "no free port";
+  ASSERT_EQ(listen(server, 4), 0);
+  app_test::ProcessLimits limits;
+  limits.timeoutSeconds = 60;
+  const app_test::ProcessResult r = app_test::runProcess(
+      FACTORS_EXECUTABLE, {},
+      {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", "127.0.0.1:" + std::to_string(display)}},
+      {"WAYLAND_DISPLAY"}, limits);
+  close(server);
+  ASSERT_FALSE(r.timedOut) << "still waiting after 60 s";
+  ASSERT_TRUE(r.exited) << "ended by signal " << r.code;
+  EXPECT_EQ(r.code, 255);
+  EXPECT_EQ(r.err, "factors: cannot open the display\n");
+}
+
+// The boxes' test hook is in the test build alone: the shipped program holds no trace of it.
+std::string fileBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(TestHook, IsInTheTestBuildAndNotInTheShippedProgram) {
+  const std::string shipped = fileBytes(FACTORS_EXECUTABLE);
+  const std::string testBuild = fileBytes(FACTORS_TEST_BUILD);
+  ASSERT_GT(shipped.size(), 10000u);
+  constexpr std::string_view kHook = "FACTORS_TEST_MESSAGE_BOXES";
+  EXPECT_EQ(shipped.find(kHook), std::string::npos);
+  EXPECT_NE(testBuild.find(kHook), std::string::npos);
+}
 
 }  // namespace
