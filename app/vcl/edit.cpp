@@ -17,7 +17,6 @@
 
 #include "vcl/colors.h"
 #include "vcl/guard.h"
-#include "vcl/hint.h"
 
 namespace vcl {
 
@@ -34,16 +33,6 @@ constexpr int kFrameWidth = 2;
 constexpr qsizetype kSteadyCaretLength = 65536;
 
 }  // namespace
-
-QString cutToChars(const QString& text, qsizetype maxChars) {
-  qsizetype pos = 0;
-  for (qsizetype n = 0; n < maxChars && pos < text.size(); ++n) {
-    const bool pair =
-        text[pos].isHighSurrogate() && pos + 1 < text.size() && text[pos + 1].isLowSurrogate();
-    pos += pair ? 2 : 1;
-  }
-  return pos == text.size() ? text : text.left(pos);
-}
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   // The field has no length limit of its own; the toolkit's default of 32767 would be one.
@@ -213,7 +202,7 @@ QString TEdit::Text() const { return cutToChars(text(), kMaxShortText); }
 
 void TEdit::SetHint(const QString& hint) {
   hint_ = hint;
-  setAccessibleDescription(THintController::hintText(hint));
+  setAccessibleDescription(hintText(hint));
 }
 
 void TEdit::SetText(const QString& text) {

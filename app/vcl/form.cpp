@@ -10,8 +10,6 @@
 #include <QWindow>
 #include <cmath>
 
-#include "vcl/application.h"
-
 namespace vcl {
 namespace {
 
@@ -137,7 +135,7 @@ bool TForm::event(QEvent* event) {
 void TForm::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   // Closing the main window ends the program, whatever other windows are open.
-  if (event->isAccepted() && Application != nullptr && Application->MainForm() == this) {
+  if (event->isAccepted() && isMainForm_) {
     QCoreApplication::quit();
   }
 }

@@ -52,6 +52,11 @@ class TForm : public QWidget {
   // The far edges of the controls as made (the area that the scroll bars keep reachable).
   QSize controlsExtent() const { return extent_; }
 
+  // Set by the application when it adopts the form as its main window: closing that window ends
+  // the program, whatever other windows are open.
+  void setMainForm(bool isMain) { isMainForm_ = isMain; }
+  bool isMainForm() const { return isMainForm_; }
+
   // Test seam: the text height that the next forms measure (0: measure the font).
   static void setMeasuredTextHeightForTesting(int height);
 
@@ -84,6 +89,7 @@ class TForm : public QWidget {
   QWidget* client_ = nullptr;
   QMargins appliedFrame_;
   bool outerSizePending_ = true;
+  bool isMainForm_ = false;
 };
 
 }  // namespace vcl

@@ -12,6 +12,7 @@
 #include "vcl/edit.h"
 #include "vcl/guard.h"
 #include "vcl/resource_errors.h"
+#include "vcl/short_text.h"
 
 namespace vcl {
 
@@ -142,9 +143,6 @@ void THintController::setTimer(std::unique_ptr<HintTimer> timer) {
 
 THintWindow* THintController::shownHint() const { return shown_ ? window_.get() : nullptr; }
 
-QString THintController::hintText(const QString& hint) {
-  return cutToChars(hint.section(QLatin1Char('|'), 0, 0), kMaxShortText);
-}
 
 bool THintController::eventFilter(QObject* watched, QEvent* event) {
   // Outside every window's handling: an error here ends the program.

@@ -16,6 +16,7 @@
 
 #include "Unit1.h"
 #include "vcl/application.h"
+#include "vcl/display.h"
 #include "vcl/message_box.h"
 
 namespace app_test {

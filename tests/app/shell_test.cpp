@@ -35,6 +35,7 @@
 #include "stderr_boxes.h"
 #include "vcl/application.h"
 #include "vcl/edit.h"
+#include "vcl/error_boxes.h"
 #include "vcl/guard.h"
 #include "vcl/message_box.h"
 #include "vcl/resource_errors.h"
