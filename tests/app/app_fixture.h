@@ -1,6 +1,6 @@
 // What the shell's and the main window's tests share: one display connection and application
-// object on the offscreen platform, the main window made as start-up makes it, a recorder of the
-// message boxes, and a way to run a program in a subprocess.
+// object on the offscreen platform, the main window made as start-up makes it, the recorder of the
+// message boxes (box_recorder.h), and a way to run a program in a subprocess.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Unit1.h"
+#include "box_recorder.h"
 #include "vcl/application.h"
 #include "vcl/display.h"
 #include "vcl/message_box.h"
@@ -46,21 +47,6 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
   }
   void TearDown() override { vcl::Application->DestroyForms(); }
-};
-
-// Records every box instead of showing it; `whileShown` runs while the box would be on view.
-class BoxRecorder {
- public:
-  explicit BoxRecorder(std::function<void(const vcl::MessageBoxRequest&)> whileShown = {})
-      : hook_([this, whileShown](const vcl::MessageBoxRequest& r) {
-          boxes.push_back(r);
-          if (whileShown) whileShown(r);
-        }) {}
-
-  std::vector<vcl::MessageBoxRequest> boxes;
-
- private:
-  vcl::ScopedMessageBoxHook hook_;
 };
 
 struct ProcessResult {

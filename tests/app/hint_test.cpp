@@ -18,6 +18,7 @@
 
 #include "calc/errors.h"
 #include "manual_timer.h"
+#include "stderr_boxes.h"
 #include "qt_print.h"
 #include "vcl/edit.h"
 #include "vcl/label.h"
@@ -358,7 +359,12 @@ using HintDeathTest = HintTest;
 TEST_F(HintDeathTest, ATimerThatCannotBeStartedIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   clock_.noTimersLeft = true;
-  EXPECT_EXIT(moveTo(fp_), ::testing::ExitedWithCode(1), "fatal: Not enough timers available");
+  EXPECT_EXIT(
+      {
+        app_test::reportBoxesOnStderr();
+        moveTo(fp_);
+      },
+      ::testing::ExitedWithCode(1), "Exception EOutOfResources in.*Not enough timers available");
 }
 
 }  // namespace
