@@ -125,7 +125,14 @@ class Capture {
 struct Limits {
   std::size_t dataBytes = 0;
   std::size_t addressSpaceBytes = 0;
+  std::size_t stackBytes = 0;
 };
+
+void setLimit(int resource, std::size_t bytes) {
+  if (bytes == 0) return;
+  const rlimit limit{bytes, bytes};
+  setrlimit(resource, &limit);
+}
 
 // Starts `program` with the given descriptors as its standard streams (`in` < 0: none).
 pid_t spawn(std::string program, const std::vector<std::string>& args,
@@ -151,14 +158,9 @@ pid_t spawn(std::string program, const std::vector<std::string>& args,
     }
     dup2(out, 1);
     dup2(err, 2);
-    if (limits.dataBytes != 0) {
-      const rlimit limit{limits.dataBytes, limits.dataBytes};
-      setrlimit(RLIMIT_DATA, &limit);
-    }
-    if (limits.addressSpaceBytes != 0) {
-      const rlimit limit{limits.addressSpaceBytes, limits.addressSpaceBytes};
-      setrlimit(RLIMIT_AS, &limit);
-    }
+    setLimit(RLIMIT_DATA, limits.dataBytes);
+    setLimit(RLIMIT_AS, limits.addressSpaceBytes);
+    setLimit(RLIMIT_STACK, limits.stackBytes);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -249,9 +251,10 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
       break;
   }
 
-  const pid_t pid = spawn(
-      program, args, options.environment, childIn, outFd, err.childFd(),
-      {.dataBytes = options.dataLimitBytes, .addressSpaceBytes = options.addressSpaceLimitBytes});
+  const pid_t pid = spawn(program, args, options.environment, childIn, outFd, err.childFd(),
+                          {.dataBytes = options.dataLimitBytes,
+                           .addressSpaceBytes = options.addressSpaceLimitBytes,
+                           .stackBytes = options.stackLimitBytes});
   if (!options.outputPath.empty()) close(outFd);
   out.start();
   err.start();
@@ -266,9 +269,23 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   }
   if (hangUp) close(childIn);
 
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
   RunResult r;
+  int wstatus = 0;
+  if (options.timeoutSeconds > 0) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &wstatus, 0);
+        r.timedOut = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  } else {
+    waitpid(pid, &wstatus, 0);
+  }
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   r.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   r.out = out.text();

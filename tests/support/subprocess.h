@@ -12,8 +12,9 @@
 namespace test_support {
 
 struct RunResult {
-  int status = -1;  // the exit status, or -1 when the child did not exit normally
-  int signal = 0;   // the signal that ended the child, or 0
+  int status = -1;        // the exit status, or -1 when the child did not exit normally
+  int signal = 0;         // the signal that ended the child, or 0
+  bool timedOut = false;  // still running at the time-out, and killed then
   std::string out;
   std::string err;
 };
@@ -45,6 +46,8 @@ struct RunOptions {
   Sink errSink = Sink::kFile;
   std::size_t dataLimitBytes = 0;                    // the child's data size limit; 0 for none
   std::size_t addressSpaceLimitBytes = 0;            // the child's address space; 0 for no limit
+  std::size_t stackLimitBytes = 0;                   // its main thread's stack; 0 for no limit
+  int timeoutSeconds = 0;                            // 0: waits as long as the child runs
   std::vector<std::string> environment{"LC_ALL=C"};  // the child's whole environment
   std::string outputPath{};  // a file to take the child's standard output instead of a capture
 };
