@@ -1,21 +1,28 @@
 // The message table, the error kinds' shared root and the mapping of run-time errors to kinds.
 #include "calc/errors.h"
 
-#include "calc/short_string.h"
-
 #include <new>
+
+#include "calc/short_string.h"
 
 namespace calc {
 
 std::string_view loadStr(Msg id) {
   switch (id) {
-    case Msg::kInvalidInteger: return "'%s' is not a valid integer value";
-    case Msg::kInvalidFloat: return "'%s' is not a valid floating point value";
-    case Msg::kOutOfMemory: return "Out of memory";
-    case Msg::kInvalidOp: return "Invalid floating point operation";
-    case Msg::kZeroDivide: return "Floating point division by zero";
-    case Msg::kOverflow: return "Floating point overflow";
-    case Msg::kUnderflow: return "Floating point underflow";
+    case Msg::kInvalidInteger:
+      return "'%s' is not a valid integer value";
+    case Msg::kInvalidFloat:
+      return "'%s' is not a valid floating point value";
+    case Msg::kOutOfMemory:
+      return "Out of memory";
+    case Msg::kInvalidOp:
+      return "Invalid floating point operation";
+    case Msg::kZeroDivide:
+      return "Floating point division by zero";
+    case Msg::kOverflow:
+      return "Floating point overflow";
+    case Msg::kUnderflow:
+      return "Floating point underflow";
   }
   return {};
 }
@@ -51,11 +58,16 @@ std::exception_ptr mapAllocationFailure(std::exception_ptr error) noexcept {
 
 void raiseRunError(RunError error, const void* address) {
   switch (error) {
-    case RunError::kOutOfMemory: std::rethrow_exception(outOfMemory());
-    case RunError::kZeroDivide: throw EZeroDivide(loadStr(Msg::kZeroDivide), address);
-    case RunError::kOverflow: throw EOverflow(loadStr(Msg::kOverflow), address);
-    case RunError::kUnderflow: throw EUnderflow(loadStr(Msg::kUnderflow), address);
-    default: throw EInvalidOp(loadStr(Msg::kInvalidOp), address);
+    case RunError::kOutOfMemory:
+      std::rethrow_exception(outOfMemory());
+    case RunError::kZeroDivide:
+      throw EZeroDivide(loadStr(Msg::kZeroDivide), address);
+    case RunError::kOverflow:
+      throw EOverflow(loadStr(Msg::kOverflow), address);
+    case RunError::kUnderflow:
+      throw EUnderflow(loadStr(Msg::kUnderflow), address);
+    default:
+      throw EInvalidOp(loadStr(Msg::kInvalidOp), address);
   }
 }
 

@@ -50,10 +50,10 @@ class Exception : public std::exception {
   const void* address_;
 };
 
-#define CALC_ERROR_KIND(Kind, Base)                                  \
-  class Kind : public Base {                                         \
-   public:                                                           \
-    using Base::Base;                                                \
+#define CALC_ERROR_KIND(Kind, Base)                                   \
+  class Kind : public Base {                                          \
+   public:                                                            \
+    using Base::Base;                                                 \
     const char* className() const noexcept override { return #Kind; } \
   }
 

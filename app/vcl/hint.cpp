@@ -143,7 +143,6 @@ void THintController::setTimer(std::unique_ptr<HintTimer> timer) {
 
 THintWindow* THintController::shownHint() const { return shown_ ? window_.get() : nullptr; }
 
-
 bool THintController::eventFilter(QObject* watched, QEvent* event) {
   // Outside every window's handling: an error here ends the program.
   unguarded([&] { handle(watched, event); });

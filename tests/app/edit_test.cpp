@@ -51,7 +51,7 @@ class EditTest : public ::testing::Test {
   std::unique_ptr<QWidget> window_;
   TEdit* input_ = nullptr;
   TEdit* result_ = nullptr;
-  std::vector<QString> seen_;  // the input's text at each change event
+  std::vector<QString> seen_;    // the input's text at each change event
   app_test::BoxRecorder boxes_;  // the error boxes that the guard shows
 };
 

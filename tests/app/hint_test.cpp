@@ -18,8 +18,8 @@
 
 #include "calc/errors.h"
 #include "manual_timer.h"
-#include "stderr_boxes.h"
 #include "qt_print.h"
+#include "stderr_boxes.h"
 #include "vcl/edit.h"
 #include "vcl/label.h"
 

@@ -33,6 +33,7 @@
 #include "qt_print.h"
 #include "shown_box.h"
 #include "stderr_boxes.h"
+#include "tests/support/case_name.h"
 #include "vcl/application.h"
 #include "vcl/edit.h"
 #include "vcl/error_boxes.h"
@@ -40,7 +41,6 @@
 #include "vcl/message_box.h"
 #include "vcl/resource_errors.h"
 #include "vcl/stack_check.h"
-#include "tests/support/case_name.h"
 
 namespace {
 
@@ -381,7 +381,9 @@ INSTANTIATE_TEST_SUITE_P(
         FatalTextCase{"EConvertError", "'%s%p%n' is not a valid integer value",
                       "Exception EConvertError in\nmodule factors at 0001:0A3C.\n"
                       "'%s%p%n' is not a valid integer value.\n"}),
-    [](const auto& info) { return test_support::caseName(info.param.className, info.param.message); });
+    [](const auto& info) {
+      return test_support::caseName(info.param.className, info.param.message);
+    });
 
 struct RuntimeTextCase {
   int code;
@@ -394,12 +396,12 @@ TEST_P(RuntimeTextTest, WritesTheCodeIntoTheThreeDigitField) {
   EXPECT_EQ(vcl::runtimeErrorText(GetParam().code, "0001:0A3C"), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RuntimeTextTest,
-                         ::testing::Values(RuntimeTextCase{202, "Runtime error 202 at 0001:0A3C."},
-                                           RuntimeTextCase{2, "Runtime error 002 at 0001:0A3C."},
-                                           RuntimeTextCase{40, "Runtime error 040 at 0001:0A3C."},
-                                           RuntimeTextCase{255 + 3,
-                                                           "Runtime error 002 at 0001:0A3C."}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, RuntimeTextTest,
+    ::testing::Values(RuntimeTextCase{202, "Runtime error 202 at 0001:0A3C."},
+                      RuntimeTextCase{2, "Runtime error 002 at 0001:0A3C."},
+                      RuntimeTextCase{40, "Runtime error 040 at 0001:0A3C."},
+                      RuntimeTextCase{255 + 3, "Runtime error 002 at 0001:0A3C."}),
     [](const auto& info) { return test_support::caseName("code", info.param.code); });
 
 [[gnu::noinline]] int codeInThisProgram(int x) { return x * 3 + 1; }
