@@ -14,7 +14,7 @@
 
 namespace calc {
 
-// The message table.
+// The message table, one key an entry.
 enum class Msg : std::uint8_t {
   kInvalidInteger,  // "'%s' is not a valid integer value"
   kInvalidFloat,    // "'%s' is not a valid floating point value"
