@@ -98,6 +98,13 @@ inline constexpr std::array<Extended, 256> kLoadScale = [] {
 inline Extended loadBits(std::uint64_t w) {
   const unsigned e = w & 0xFF;
   if (e == 0) return 0;
+#if FACTORS_SOFT_EXTENDED
+  // The software type is built from its fields directly.
+  return Extended::fromBits(
+      static_cast<std::uint16_t>((w >> 47) << 15 |
+                                 (e + detail::kExtendedBias - detail::kExponentBias)),
+      std::uint64_t{1} << 63 | ((w >> 8) & detail::kFractionMask) << 24);
+#endif
   std::int64_t significand =
       static_cast<std::int64_t>(((w >> 8) & detail::kFractionMask) | (detail::kFractionMask + 1));
   if ((w >> 47) & 1) significand = -significand;
@@ -143,6 +150,10 @@ namespace detail {
 // so that the value never travels through memory into integer registers and back, which would
 // cost more than the arithmetic of the loop itself.
 inline Extended storeValue(Extended x) {
+#if FACTORS_SOFT_EXTENDED
+  // The software type's fields are at hand, so the store itself is the cheapest way.
+  return loadBits(storeBits(x));
+#endif
   constexpr Extended kSplitter = 16777217.0L;
   constexpr Extended kSmallest = 0x1p-128L;  // below this the store gives zero
   constexpr Extended kTooLarge = 0x1p126L;   // from here the rounding may carry into overflow
@@ -152,7 +163,7 @@ inline Extended storeValue(Extended x) {
   // Halfway when the neighbour on the far side of x is itself a 40-bit value.
   const Extended other = x + lo;
   const Extended g2 = kSplitter * other;
-  const Extended magnitude = __builtin_fabsl(x);
+  const Extended magnitude = fabs(x);
   if (magnitude >= kSmallest && magnitude < kTooLarge && (lo == 0 || g2 + (other - g2) != other))
       [[likely]] {
     return hi;
