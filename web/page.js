@@ -96,12 +96,11 @@
     field.setAttribute('aria-description', hint);
   }
 
-  // A result field shows its text from the first character, whatever it showed before.
+  // Only an input's change recalculates, so a result field never has the focus here; a field
+  // without the focus shows its text from the first character. An unchanged text keeps its
+  // selection.
   function setResultText(field, text) {
-    if (field.value === text) return;
-    field.value = text;
-    if (document.activeElement === field) field.setSelectionRange(0, 0);
-    field.scrollLeft = 0;
+    if (field.value !== text) field.value = text;
   }
 
   // Every change of an input: all of the recalculation first, then the fields, or the error box

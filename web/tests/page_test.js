@@ -193,17 +193,25 @@ test('typing into N and i% recalculates on every character', async (t) => {
 
 test('a long result shows from its first character', async (t) => {
   const page = await openPage(t);
-  await page.keyboard.type('100');
-  await page.keyboard.press('Tab');
-  await page.keyboard.type('90');
-  const expected = nativeAnswer('100', '90');
-  assert.deepEqual(await values(page), expected.texts);
-  const scroll = await page.evaluate((ids) => ids.map((id) => {
+  const scroll = () => page.evaluate((ids) => ids.map((id) => {
     const e = document.getElementById(id);
     return {scrollLeft: e.scrollLeft, wide: e.scrollWidth > e.clientWidth};
   }), kResults);
-  assert.ok(scroll.some((s) => s.wide), 'some result is wider than its field');
-  for (const s of scroll) assert.equal(s.scrollLeft, 0);
+  await page.keyboard.type('100');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('90');
+  assert.deepEqual(await values(page), nativeAnswer('100', '90').texts);
+  assert.ok((await scroll())[0].wide, 'F/P is wider than its field');
+  // Scrolled to its end in the field, then a new result written after the focus has left.
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('End');
+  assert.ok((await scroll())[0].scrollLeft > 0);
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  await page.keyboard.type('80');
+  assert.deepEqual(await values(page), nativeAnswer('100', '80').texts);
+  for (const s of await scroll()) assert.equal(s.scrollLeft, 0);
 });
 
 test('Tab and Shift+Tab go round the eleven fields in order, selecting all', async (t) => {
