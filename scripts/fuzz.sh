@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(parse_integer parse_real format_fixed recalculate batch_reader)
+  targets=(parse_integer parse_real format_fixed recalculate batch_reader soft_extended)
 fi
 
 cmake --preset fuzz >/dev/null
