@@ -89,7 +89,6 @@ def read_form(path):
         "height": number_prop(form, "Height"),
         "fontFamily": FONT_STAND_INS.get(font, '"' + font + '", sans-serif'),
         "fontHeight": abs(number_prop(form, "FontHeight")),
-        "pixelsPerInch": number_prop(form, "PixelsPerInch"),
         "textHeight": number_prop(form, "TextHeight"),
         "hintFontFamily": FONT_STAND_INS["MS Sans Serif"],
         "controls": controls,
@@ -115,6 +114,8 @@ def control_html(c):
         attrs.append("readonly")
     if c["showHint"]:
         attrs.append(f'data-hint="{html.escape(c["hint"])}"')
+    if c["hint"]:
+        attrs.append(f'aria-description="{html.escape(c["hint"])}"')
     return "<input " + " ".join(attrs) + ">"
 
 
@@ -153,10 +154,13 @@ def main():
               .replace("@HINT_FONT_FAMILY@", form["hintFontFamily"])
               .replace("@CLIENT_WIDTH@", f'{form["width"]}px')
               .replace("@CLIENT_HEIGHT@", f'{form["height"]}px'))
-    # The form's data for the script, which scales the layout as the window does.
-    form_json = json.dumps({k: v for k, v in form.items() if k != "controls"} | {
+    # What the script needs to scale the layout as the window does.
+    form_json = json.dumps({
+        "fontHeight": form["fontHeight"],
+        "textHeight": form["textHeight"],
         "controls": [{k: c[k] for k in ("name", "left", "top", "width", "height")}
-                     for c in form["controls"]]}, ensure_ascii=True)
+                     for c in form["controls"]],
+    }, ensure_ascii=True)
     with open(args.icon, "rb") as f:
         icon = "data:image/svg+xml;base64," + base64.b64encode(f.read()).decode("ascii")
     replacements = {

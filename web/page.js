@@ -16,7 +16,7 @@
   const decimalSeparator = decimalSeparatorOf(undefined);
 
   const byId = (id) => document.getElementById(id);
-  const edits = FORM.controls.filter((c) => c.name.startsWith('Edit')).map((c) => byId(c.name));
+  const edits = Array.from(document.querySelectorAll('#client input'));
   const tabOrder = edits.slice().sort((a, b) => a.tabIndex - b.tabIndex);
   const nField = byId('Edit1');
   const rateField = byId('Edit2');
@@ -198,28 +198,12 @@
 
   // --- The error box --------------------------------------------------------------------------
 
-  let focusBeforeError = null;
-
-  // Modal: nothing else of the page takes input until OK; then the field that had the focus has
-  // it again with its selection, and the inputs and results are as they were.
+  // Modal: nothing else of the page takes input until OK. Closing it gives the focus back to the
+  // field that had it, with its selection; the inputs and the results are as they were.
   function showError(message) {
-    const field = document.activeElement;
-    focusBeforeError = edits.includes(field) ?
-        {field, start: field.selectionStart, end: field.selectionEnd,
-         direction: field.selectionDirection} :
-        null;
     hideHint();
     byId('errorText').textContent = message + '.';
     if (!errorBox.open) errorBox.showModal();
-    byId('errorOk').focus();
-  }
-
-  function onErrorClosed() {
-    const kept = focusBeforeError;
-    focusBeforeError = null;
-    if (kept === null) return;
-    kept.field.focus();
-    kept.field.setSelectionRange(kept.start, kept.end, kept.direction);
   }
 
   // --- Start ----------------------------------------------------------------------------------
@@ -229,7 +213,6 @@
   nField.addEventListener('input', recalculate);
   rateField.addEventListener('input', recalculate);
   byId('errorOk').addEventListener('click', () => errorBox.close());
-  errorBox.addEventListener('close', onErrorClosed);
 
   for (const type of ['keydown', 'keyup', 'mousedown', 'mouseup', 'dblclick']) {
     window.addEventListener(type, cancelHint, true);
