@@ -59,20 +59,27 @@
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
-  // The text as UTF-8 on the module's heap; the caller frees it.
+  // The part of a field's text that a read of it can give, as UTF-8 on the module's heap (the
+  // caller frees it), or null when the heap has no room. A read gives 255 characters at most, and
+  // 510 UTF-16 units always hold them: the core cuts the rest exactly.
   function heapText(text) {
-    const bytes = encoder.encode(text);
+    const bytes = encoder.encode(text.slice(0, 2 * kMaxShortText));
     const at = core._malloc(bytes.length + 1);
+    if (at === 0) return null;
     core.HEAPU8.set(bytes, at);
     return {at, length: bytes.length};
   }
 
   // The recalculation of the two texts: {ok: true, texts, hints} or {ok: false, kind, message}.
   function recalculateTexts(nText, rateText) {
-    const args = [heapText(nText), heapText(rateText), heapText(decimalSeparator)];
-    const answer = core._factors_recalculate(args[0].at, args[0].length, args[1].at,
-                                             args[1].length, args[2].at, args[2].length);
-    for (const a of args) core._free(a.at);
+    const args = [nText, rateText, decimalSeparator].map(heapText);
+    const answer = args.includes(null) ?
+        core._factors_out_of_memory() :
+        core._factors_recalculate(args[0].at, args[0].length, args[1].at, args[1].length,
+                                  args[2].at, args[2].length);
+    for (const a of args) {
+      if (a !== null) core._free(a.at);
+    }
     const field = (k) => {
       const at = core._factors_field(answer, k);
       return decoder.decode(core.HEAPU8.subarray(at, at + core._factors_field_bytes(answer, k)));

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,29 @@ struct Answer {
   std::array<std::string, kFieldCount> fields;
 };
 
+void setError(Answer& answer, const calc::Exception& e) {
+  answer.fields[0] = e.className();
+  answer.fields[1] = e.message();
+}
+
+// The answer of an exhausted heap, made at start-up like the core's pre-made error, so that
+// reporting it needs no memory.
+const Answer& outOfMemoryAnswer() {
+  static const Answer answer = [] {
+    Answer a;
+    try {
+      std::rethrow_exception(calc::outOfMemory());
+    } catch (const calc::Exception& e) {
+      setError(a, e);
+    }
+    return a;
+  }();
+  return answer;
+}
+
 Answer* answerOf(std::string_view nText, std::string_view rateText, std::string_view separator) {
-  auto answer = std::make_unique<Answer>();
+  std::unique_ptr<Answer> answer(new (std::nothrow) Answer);
+  if (!answer) return const_cast<Answer*>(&outOfMemoryAnswer());
   try {
     try {
       // What a read of the window's fields gives: at most their first 255 characters.
@@ -45,12 +67,11 @@ Answer* answerOf(std::string_view nText, std::string_view rateText, std::string_
         answer->fields[calc::kFactorCount + k] = r.hints[k];
       }
       answer->ok = true;
-    } catch (...) {
-      std::rethrow_exception(calc::mapAllocationFailure(std::current_exception()));
+    } catch (const calc::Exception& e) {
+      setError(*answer, e);
     }
-  } catch (const calc::Exception& e) {
-    answer->fields[0] = e.className();
-    answer->fields[1] = e.message();
+  } catch (const std::bad_alloc&) {
+    return const_cast<Answer*>(&outOfMemoryAnswer());
   }
   return answer.release();
 }
@@ -63,6 +84,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void factors_start() {
   calc::initFloatingPoint();
   calc::installErrorMapping();
+  (void)outOfMemoryAnswer();
 }
 
 // The recalculation of the two input texts with the decimal separator.
@@ -72,6 +94,11 @@ EMSCRIPTEN_KEEPALIVE Answer* factors_recalculate(const char* nText, int nBytes,
   return answerOf({nText, static_cast<std::size_t>(nBytes)},
                   {rateText, static_cast<std::size_t>(rateBytes)},
                   {separator, static_cast<std::size_t>(separatorBytes)});
+}
+
+// The answer to give when the heap has no room for the texts to recalculate.
+EMSCRIPTEN_KEEPALIVE Answer* factors_out_of_memory() {
+  return const_cast<Answer*>(&outOfMemoryAnswer());
 }
 
 // 1 when the recalculation succeeded: fields 0 to 8 are the display texts and 9 to 17 the tooltip
@@ -87,6 +114,8 @@ EMSCRIPTEN_KEEPALIVE int factors_field_bytes(const Answer* answer, int index) {
   return static_cast<int>(answer->fields.at(static_cast<std::size_t>(index)).size());
 }
 
-EMSCRIPTEN_KEEPALIVE void factors_free(Answer* answer) { delete answer; }
+EMSCRIPTEN_KEEPALIVE void factors_free(Answer* answer) {
+  if (answer != &outOfMemoryAnswer()) delete answer;
+}
 
 }  // extern "C"

@@ -57,7 +57,7 @@ test('the batch test of factors-cli, byte for byte', () => {
 });
 
 test('a sweep of N and rate lines gives what the native factors-cli gives', () => {
-  const lines = Number(process.env.FACTORS_WEB_SWEEP_LINES || 4000);
+  const lines = Number(process.env.FACTORS_WEB_SWEEP_LINES || 20000);
   const input = sweepInput(lines);
   const expected = nativeBatch(input);
   const r = runBatch(input);

@@ -346,6 +346,16 @@ test('a tooltip ends before the first "|"', async (t) => {
   assert.equal((await hintOnView(page)).text, expected.hints[0].split('|')[0]);
 });
 
+test('a long paste counts its first 255 characters, as a read of the field does', async (t) => {
+  const page = await openPage(t);
+  // Characters of two and four UTF-8 bytes, and of two UTF-16 units, around the 255th.
+  const rate = '10' + ' '.repeat(61) + '\u00e9'.repeat(150) + '\u{1F600}'.repeat(100) + 'x'.repeat(5000);
+  await setInput(page, 'Edit2', rate);
+  const expected = nativeAnswer('10', rate);
+  assert.deepEqual(await hints(page), expected.hints);
+  assert.equal(Array.from(expected.hints[0]).length, 255);
+});
+
 test("the decimal separator is the locale's", async (t) => {
   const page = await openPage(t, {locale: 'de-DE'});
   await page.keyboard.type('12');
