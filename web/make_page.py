@@ -120,9 +120,11 @@ def control_html(c):
 
 
 def inline_script(source, name):
-    # An inline script ends at the first "</script" whatever the JavaScript around it means.
-    if "</script" in source.lower():
-        raise SystemExit(f"make_page: {name} holds '</script', which would end the page's script")
+    # An inline script ends at the first "</script" whatever the JavaScript around it means, and
+    # "<!--" changes how the page reads the rest of it.
+    for marker in ("</script", "<!--"):
+        if marker in source.lower():
+            raise SystemExit(f"make_page: {name} holds '{marker}', which an inline script cannot")
     return "<script>\n" + source + "\n</script>"
 
 
