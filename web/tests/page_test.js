@@ -368,10 +368,16 @@ test("the decimal separator is the locale's", async (t) => {
                    {caption: 'factors', text: "'7.5' is not a valid floating point value."});
 });
 
-test('the page works opened from a file', async (t) => {
+test('the page is one file: opened from disk it loads nothing else and works', async (t) => {
   const page = await browser.newPage();
   t.after(() => page.close());
-  await page.goto('file://' + process.env.FACTORS_PAGE);
+  const url = 'file://' + process.env.FACTORS_PAGE;
+  const others = [];
+  page.on('request', (request) => {
+    if (request.url() !== url && !request.url().startsWith('data:')) others.push(request.url());
+  });
+  await page.goto(url, {waitUntil: 'networkidle0'});
   await page.keyboard.type('12');
   assert.deepEqual(await values(page), nativeAnswer('12', '10').texts);
+  assert.deepEqual(others, []);
 });
