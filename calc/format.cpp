@@ -2,8 +2,6 @@
 #include "calc/format.h"
 
 #include <algorithm>
-#include <cfenv>
-#include <cmath>
 #include <cstdint>
 
 #include "calc/pow10.h"
@@ -37,24 +35,23 @@ void addOneInLastPlace(std::string& digits, int& exponent) {
 
 DecimalForm toDecimal(Extended v, int precision, int decimals) {
   if (v == 0) return zeroForm();
-  const Extended magnitude = std::fabs(v);
-  int exponent = estimateExponent(std::ilogb(magnitude));
+  const Extended magnitude = fabs(v);
+  int exponent = estimateExponent(ilogb(magnitude));
 
   std::uint64_t scaled;
   {
     // Ties to even on a 64-bit significand decide the last digit of some texts, so the scaling
     // and the integer rounding run in the default environment, whatever the caller's is.
     FpEnvGuard guard;
-    std::fesetenv(FE_DFL_ENV);
-    Extended n = __builtin_rintl(scalePow10(magnitude, kConversionDigits - exponent));
+    Extended n = rint(scalePow10(magnitude, kConversionDigits - exponent));
     // The estimate is never too high for a six-byte value; for far smaller extended values it
     // can be, and one more step down gives them 18 digits as well.
     if (n < kTen17) {
       --exponent;
-      n = __builtin_rintl(scalePow10(magnitude, kConversionDigits - exponent));
+      n = rint(scalePow10(magnitude, kConversionDigits - exponent));
     }
     if (n >= kTen18) {  // the estimate was one too low
-      n = __builtin_rintl(divide(n, 10));
+      n = rint(divide(n, 10));
       ++exponent;
     }
     // Only an extended value within a few units of its 19th digit below a power of ten rounds up
@@ -86,8 +83,8 @@ DecimalForm toDecimal(Extended v, int precision, int decimals) {
 }
 
 std::string formatFixed(Extended v, int precision, int digits, std::string_view decimalSeparator) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
+  if (isnan(v)) return "NaN";
+  if (isinf(v)) return v < 0 ? "-Inf" : "Inf";
   precision = std::clamp(precision, kMinPrecision, kMaxPrecision);
   digits = std::clamp(digits, 0, kMaxFixedDigits);
   const DecimalForm form = toDecimal(v, precision, digits);

@@ -1,8 +1,6 @@
 // The integer and real text parses: the syntax, the digit gathering and the overflow check.
 #include "calc/parse.h"
 
-#include <cfenv>
-
 #include "calc/errors.h"
 #include "calc/pow10.h"
 #include "calc/short_string.h"
@@ -22,10 +20,6 @@ int hexDigit(char c) {
 [[noreturn]] void failInteger(std::string_view text) {
   throw EConvertError(fmtStr(Msg::kInvalidInteger, text));
 }
-
-// The value must be computed before the overflow flag is read; the empty statement keeps the
-// compiler from moving the arithmetic past the flag test.
-inline void settle(Extended& v) { asm volatile("" : "+t"(v)); }
 
 // The syntax and the arithmetic of the real parse, on the already cut window. False when the
 // syntax breaks; an overflow is left to the caller to find in the flags.
@@ -71,7 +65,7 @@ bool readReal(std::string_view s, std::string_view separator, Extended& result) 
 
   Extended value = scalePow10(mantissa, exponent - fractionDigits);
   if (negative) value = -value;
-  settle(value);
+  settle(value);  // computed before the caller reads the overflow flag
   result = value;
   return true;
 }
@@ -121,7 +115,6 @@ Extended parseReal(std::string_view text, std::string_view decimalSeparator) {
     // in the default one (64-bit significand, round to nearest, all exceptions masked) and finds
     // an overflow from the flag at its end.
     FpEnvGuard guard;
-    std::fesetenv(FE_DFL_ENV);
     ok = readReal(cutToChars(text, kRealParseWindow), decimalSeparator, value) &&
          !FpEnvGuard::overflowed();
   }

@@ -98,6 +98,13 @@ inline constexpr std::array<Extended, 256> kLoadScale = [] {
 inline Extended loadBits(std::uint64_t w) {
   const unsigned e = w & 0xFF;
   if (e == 0) return 0;
+#if FACTORS_SOFT_EXTENDED
+  // The software type is built from its fields directly.
+  return Extended::fromBits(
+      static_cast<std::uint16_t>(((w >> 47) & 1) << 15 |
+                                 (e + detail::kExtendedBias - detail::kExponentBias)),
+      std::uint64_t{1} << 63 | ((w >> 8) & detail::kFractionMask) << 24);
+#endif
   std::int64_t significand =
       static_cast<std::int64_t>(((w >> 8) & detail::kFractionMask) | (detail::kFractionMask + 1));
   if ((w >> 47) & 1) significand = -significand;
@@ -109,6 +116,10 @@ inline Extended loadBits(std::uint64_t w) {
 // magnitudes that then reach 2^127, infinities and NaNs raise RunError::kOverflow. Yields the six
 // bytes as the low 48 bits of a word.
 inline std::uint64_t storeBits(Extended x) {
+#if FACTORS_SOFT_EXTENDED
+  const std::uint64_t m = x.significand();
+  const std::uint16_t signExp = x.signExponent();
+#else
   static_assert(sizeof(Extended) >= 10);
   unsigned char raw[sizeof(Extended)];
   std::memcpy(raw, &x, sizeof raw);
@@ -116,6 +127,7 @@ inline std::uint64_t storeBits(Extended x) {
   std::uint16_t signExp;
   std::memcpy(&m, raw, 8);
   std::memcpy(&signExp, raw + 8, 2);
+#endif
 
   int e = (signExp & 0x7FFF) - (detail::kExtendedBias - detail::kExponentBias);
   if (e <= 0) return 0;
@@ -206,6 +218,10 @@ inline bool roundInBinade(long double x, long double& hi, const StoreBinade& b) 
 class LoopStore {
  public:
   Extended operator()(Extended x) {
+#if FACTORS_SOFT_EXTENDED
+    // The software type's fields are at hand, so the store itself is the cheapest way.
+    return loadBits(storeBits(x));
+#endif
     Extended hi;
     if (detail::roundInBinade(x, hi, binade_)) [[likely]]
       return hi;

@@ -236,7 +236,7 @@ class RateSearch {
     // Where the rounding makes the factor a saw, an earlier step may have come nearer.
     for (const Probe& p : seen_) {
       if (p.ok && p.key >= s.lo && p.key <= s.hi &&
-          std::fabs(p.g - target_) < std::fabs(answer.g - target_)) {
+          fabs(p.g - target_) < fabs(answer.g - target_)) {
         answer = p;
       }
     }
@@ -246,7 +246,7 @@ class RateSearch {
   // The probe whose value is nearer the target; on a tie the smaller rate.
   Probe nearer(const Probe& a, const Probe& b) const {
     if (!b.ok) return a;
-    const Extended da = std::fabs(a.g - target_), db = std::fabs(b.g - target_);
+    const Extended da = fabs(a.g - target_), db = fabs(b.g - target_);
     return db < da || (db == da && b.key < a.key) ? b : a;
   }
 
@@ -331,7 +331,7 @@ class RateSearch {
       const std::int64_t mid = same + (next - same) / 2;
       (growthOf(realOfKey(mid)) == growth ? same : next) = mid;
     }
-    const Extended jump = std::fabs(turnedAt(s, next) - turnedAt(s, same));
+    const Extended jump = fabs(turnedAt(s, next) - turnedAt(s, same));
     return turnedAt(s, below) < std::min(answer.g, target_) - jump &&
            turnedAt(s, above) > std::max(answer.g, target_) + jump;
   }
@@ -340,7 +340,7 @@ class RateSearch {
   // six-byte real, the key after the largest.
   static std::pair<std::int64_t, std::int64_t> millionthAway(std::int64_t key) {
     const Extended rate = load(realOfKey(key));
-    const Extended step = std::fabs(rate) * 1e-6L;
+    const Extended step = fabs(rate) * 1e-6L;
     auto keyNear = [](Extended x) {
       try {
         return keyOf(store(x));
@@ -475,7 +475,7 @@ PeriodSolution solvePeriods(Factor f, Real48 rate, Extended value) {
   }
   r.outcome = anyResult ? SolveOutcome::kNotReached : SolveOutcome::kFailsEverywhere;
   // A failure only stands in the way when the factor was still coming nearer the value.
-  if (anyResult && std::fabs(previous - value) >= std::fabs(first - value)) {
+  if (anyResult && fabs(previous - value) >= fabs(first - value)) {
     r.failingFrom = 0;
     r.failure = nullptr;
   }

@@ -14,7 +14,8 @@ if ! [[ $version =~ version\ 14\. ]]; then
   exit 2
 fi
 
-mapfile -t files < <(find app bench calc cli fuzz packaging tests -name '*.cpp' -o -name '*.h' | sort)
+# Every C++ file of the tree; the build folders hold only what was made from them.
+mapfile -t files < <(find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sort)
 if [ "${1:-}" = --fix ]; then
   clang-format -i "${files[@]}"
   exit 0

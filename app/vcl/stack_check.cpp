@@ -61,9 +61,20 @@ struct sigaction previousAction;
 bool handlerInstalled = false;
 alignas(16) char faultStack[64 * 1024];  // the handler runs here: the thread's own stack is full
 
+// The faulting thread's stack pointer and program counter, as the processor saved them.
+#if defined(__x86_64__)
+std::uintptr_t savedStackPointer(const ucontext_t* uc) { return uc->uc_mcontext.gregs[REG_RSP]; }
+std::uintptr_t savedProgramCounter(const ucontext_t* uc) { return uc->uc_mcontext.gregs[REG_RIP]; }
+#elif defined(__aarch64__)
+std::uintptr_t savedStackPointer(const ucontext_t* uc) { return uc->uc_mcontext.sp; }
+std::uintptr_t savedProgramCounter(const ucontext_t* uc) { return uc->uc_mcontext.pc; }
+#else
+#error "the stack check needs the saved registers of this processor"
+#endif
+
 void onStackFault(int, siginfo_t* info, void* context) {
   const auto* uc = static_cast<const ucontext_t*>(context);
-  const auto sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+  const auto sp = savedStackPointer(uc);
   const auto fault = reinterpret_cast<std::uintptr_t>(info->si_addr);
   const std::uintptr_t distance = fault > sp ? fault - sp : sp - fault;
   if (info->si_code <= 0 || distance > kStackFaultReach) {
@@ -73,7 +84,7 @@ void onStackFault(int, siginfo_t* info, void* context) {
     if (info->si_code <= 0) raise(SIGSEGV);
     return;
   }
-  const auto* pc = reinterpret_cast<const void*>(uc->uc_mcontext.gregs[REG_RIP]);
+  const auto* pc = reinterpret_cast<const void*>(savedProgramCounter(uc));
   // No heap memory: the fault may have come from inside the allocator. The address text fits
   // into a string's own buffer.
   static constexpr char kPrefix[] = "Runtime error 202 at ";

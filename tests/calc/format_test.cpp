@@ -24,7 +24,7 @@ namespace {
 // The six-byte real nearest to a decimal number.
 Extended nearest(const char* decimal) { return load(store(std::strtold(decimal, nullptr))); }
 Extended sixByte(Extended v) { return load(store(v)); }
-Extended pow2(int k) { return std::ldexp(Extended{1}, k); }
+Extended pow2(int k) { return ldexp(Extended{1}, k); }
 
 // The six-byte real next above a positive one.
 Extended nextAbove(Extended v) { return loadBits(storeBits(v) + (std::uint64_t{1} << 8)); }
@@ -48,9 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{"0", 0, "0.00000"}, FixedCase{"1", 1, "1.00000"},
         FixedCase{"0.5", 0.5L, "0.50000"}, FixedCase{"2.5", 2.5L, "2.50000"},
         FixedCase{"10", 10, "10.00000"}, FixedCase{"100", 100, "100.00000"},
-        FixedCase{"1/3", sixByte(1.0L / 3), "0.33333"},
-        FixedCase{"2/3", sixByte(2.0L / 3), "0.66667"},
-        FixedCase{"-2/3", sixByte(-2.0L / 3), "-0.66667"},
+        FixedCase{"1/3", sixByte(Extended{1} / 3), "0.33333"},
+        FixedCase{"2/3", sixByte(Extended{2} / 3), "0.66667"},
+        FixedCase{"-2/3", sixByte(Extended{-2} / 3), "-0.66667"},
         FixedCase{"F/P", nearest("2.59374246011"), "2.59374"},
         FixedCase{"-F/P", nearest("-2.59374246011"), "-2.59374"},
         FixedCase{"P/F", nearest("0.385543289429"), "0.38554"},
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{"-largest", -(2 - pow2(-39)) * pow2(126), "-1.70141E38"},
         // Exactly 12533549999999999982610152856343281664, just below a halfway point: the
         // 18-digit integer rounds up to ...500000 and the six digits then round up as well.
-        FixedCase{"647969347904 x 2^84", std::ldexp(647969347904.0L, 84), "1.25336E37"}),
+        FixedCase{"647969347904 x 2^84", ldexp(Extended{647969347904}, 84), "1.25336E37"}),
     [](const auto& info) { return test_support::caseName(info.param.what); });
 
 TEST(FixedFormat, TheDecimalSeparatorIsAParameter) {
@@ -131,11 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // Exact ties at the 18th digit go to the even one, in the first rounding
                       // (...562.5 down, ...687.5 up) and after the division by ten that follows
                       // an estimate one too low (...312.5 down, ...937.5 up).
-                      AnyCase{std::ldexp(262145.0L, -18), 18, 18, "1.000003814697265620"},
-                      AnyCase{std::ldexp(262147.0L, -18), 18, 18, "1.000011444091796880"},
-                      AnyCase{std::ldexp(52429.0L, -19), 18, 18, "0.100000381469726562"},
-                      AnyCase{std::ldexp(1310721.0L, -17), 18, 18, "10.000007629394531200"},
-                      AnyCase{std::ldexp(1310723.0L, -17), 18, 18, "10.000022888183593800"},
+                      AnyCase{ldexp(Extended{262145}, -18), 18, 18, "1.000003814697265620"},
+                      AnyCase{ldexp(Extended{262147}, -18), 18, 18, "1.000011444091796880"},
+                      AnyCase{ldexp(Extended{52429}, -19), 18, 18, "0.100000381469726562"},
+                      AnyCase{ldexp(Extended{1310721}, -17), 18, 18, "10.000007629394531200"},
+                      AnyCase{ldexp(Extended{1310723}, -17), 18, 18, "10.000022888183593800"},
                       // One scaling by 10^(18 - E): scaling by 10^-E and then by 10^18 rounds
                       // twice and moves the 18th digit of these.
                       AnyCase{loadBits(0x7abe0be92a96), 18, 18, "4108162.977699279780000000"},
@@ -220,7 +220,7 @@ struct Reference {
 // The fixed text of the exact value, from its complete decimal expansion.
 Reference referenceFixed(Extended v) {
   char buf[512];
-  std::snprintf(buf, sizeof buf, "%.200Lf", std::fabs(v));
+  std::snprintf(buf, sizeof buf, "%.200Lf", static_cast<long double>(fabs(v)));
   const std::string s(buf);
   const std::size_t point = s.find('.');
   const int integerDigits = s[0] == '0' ? 0 : static_cast<int>(point);
@@ -250,16 +250,16 @@ TEST_P(SweepTest, TextsParseBackWithinHalfAUnit) {
     const Extended v = loadBits(static_cast<std::uint64_t>(e) | fraction << 8 | sign);
     const std::string text = formatFixed(v, 6, 5, ".");
     const Extended back = parseReal(text, ".");
-    const Extended slack = std::fabs(v) * pow2(-62);
+    const Extended slack = fabs(v) * pow2(-62);
     if (text.find('E') == std::string::npos) {
       const Reference ref = referenceFixed(v);
       ASSERT_EQ(text, ref.text) << "exponent byte " << e;
-      ASSERT_LE(std::fabs(back - v), scalePow10(0.5L, -ref.kept) + slack) << text;
+      ASSERT_LE(fabs(back - v), scalePow10(0.5L, -ref.kept) + slack) << text;
     } else {
       const int decimalExponent = std::stoi(text.substr(text.find('E') + 1));
       const Extended unit = scalePow10(1, decimalExponent - 5);
       const Extended firstRounding = scalePow10(1, decimalExponent - 17);
-      ASSERT_LE(std::fabs(back - v), unit / 2 + firstRounding + slack) << text;
+      ASSERT_LE(fabs(back - v), unit / 2 + firstRounding + slack) << text;
       ASSERT_GE(decimalExponent, 6) << text;
     }
   }
@@ -274,7 +274,7 @@ class FormatEnvironmentTest : public FpEnvFixture {};
 TEST_F(FormatEnvironmentTest, TheCallersEnvironmentIsNeitherUsedNorChanged) {
   const auto before = readFpState();
   // Chopping in the scaling would turn ...499999.98 into a text that rounds down.
-  EXPECT_EQ(formatFixed(std::ldexp(647969347904.0L, 84), 6, 5, "."), "1.25336E37");
+  EXPECT_EQ(formatFixed(ldexp(Extended{647969347904}, 84), 6, 5, "."), "1.25336E37");
   EXPECT_EQ(formatFixed(nearest("2.59374246011"), 6, 5, "."), "2.59374");
   EXPECT_EQ(readFpState(), before);
 }

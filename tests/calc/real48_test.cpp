@@ -26,7 +26,7 @@ std::string hex(const Real48& r) {
   return s;
 }
 
-Extended pow2(int k) { return std::ldexp(Extended{1}, k); }
+Extended pow2(int k) { return ldexp(Extended{1}, k); }
 
 struct StoreCase {
   const char* what;
@@ -80,7 +80,7 @@ TEST(Load, ExponentZeroIsPlusZeroWhateverTheOtherBytes) {
   const Real48 junk = Real48::fromBytes({0x00, 0x12, 0x34, 0x56, 0x78, 0x9a});
   const Extended v = load(junk);
   EXPECT_EQ(v, 0);
-  EXPECT_FALSE(std::signbit(v));
+  EXPECT_FALSE(signbit(v));
   EXPECT_EQ(store(v), Real48{});
 }
 
@@ -134,10 +134,10 @@ TEST(StoreValue, AgreesWithTheStore) {
     LoopStore fresh;
     ASSERT_EQ(viaLoopStore(fresh, x), want) << static_cast<double>(x);
     ASSERT_EQ(viaLoopStore(fresh, x), want) << static_cast<double>(x);
-    if (!std::isfinite(x) || x == 0) return;
-    const int k = std::ilogb(x);
+    if (!isfinite(x) || x == 0) return;
+    const int k = ilogb(x);
     LoopStore primed;
-    (void)viaLoopStore(primed, std::ldexp(Extended{1}, k));
+    (void)viaLoopStore(primed, ldexp(Extended{1}, k));
     ASSERT_EQ(viaLoopStore(primed, x), want) << static_cast<double>(x);
 
     const detail::StoreBinade binade{std::ldexp(1.5, k + 24), std::ldexp(1.5, k + 23),
@@ -168,7 +168,7 @@ TEST(StoreValue, AgreesWithTheStore) {
       if (n == 4) m = ~std::uint64_t{0};                    // carries into the next binade
       if (n == 8) m = ~std::uint64_t{0xFFFFFF} | 0x800000;  // halfway below the next power
       if (n == 12) m &= ~std::uint64_t{0xFFFFFF};           // already on 40 bits
-      const Extended x = std::ldexp(static_cast<Extended>(m), exp - 63);
+      const Extended x = ldexp(static_cast<Extended>(m), exp - 63);
       check(x);
       check(-x);
     }

@@ -26,7 +26,7 @@ std::string display(Real48 v) {
 // The next six-byte real above or below a nonzero one of the same sign.
 Real48 neighbour(Real48 r, int step) {
   const Extended x = load(r);
-  const Extended ulp = std::ldexp(Extended{1}, std::ilogb(x) - 39);
+  const Extended ulp = ldexp(Extended{1}, ilogb(x) - 39);
   return store(x + step * ulp);
 }
 
@@ -75,9 +75,9 @@ TEST_P(RateCases, AnswerAndOutcome) {
   }
   if (c.unique) {
     // No neighbouring rate comes nearer.
-    const Extended d = std::fabs(load(s.value) - value);
-    EXPECT_GE(std::fabs(factorAt(c.f, c.n, neighbour(s.rate, -1)) - value), d);
-    EXPECT_GE(std::fabs(factorAt(c.f, c.n, neighbour(s.rate, +1)) - value), d);
+    const Extended d = fabs(load(s.value) - value);
+    EXPECT_GE(fabs(factorAt(c.f, c.n, neighbour(s.rate, -1)) - value), d);
+    EXPECT_GE(fabs(factorAt(c.f, c.n, neighbour(s.rate, +1)) - value), d);
   }
 }
 

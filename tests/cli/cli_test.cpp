@@ -710,8 +710,10 @@ INSTANTIATE_TEST_SUITE_P(
 // says "Out of memory." with status 1; it never dies of a signal. A sweep over the limits around
 // the point where the loader itself fails finds that point whatever the build's size.
 TEST(OutOfMemory, EveryAddressSpaceLimitEndsWithAnAnswerOrTheMessage) {
-#ifdef FACTORS_SANITIZED
+#if defined(FACTORS_SANITIZED)
   GTEST_SKIP() << "the sanitizers reserve far more address space than is swept here";
+#elif defined(FACTORS_CLI_EMULATED)
+  GTEST_SKIP() << "the emulator that runs the program needs far more address space than is swept";
 #else
   const std::string single = golden("single_10_10.txt");
   std::size_t outOfMemory = 0, answered = 0;
