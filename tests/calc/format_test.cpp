@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AnyCase{std::numeric_limits<Extended>::quiet_NaN(), 6, 5, "NaN"},
                       AnyCase{-0.0L, 6, 5, "0.00000"}),
     [](const auto& info) {
-      return test_support::caseName(info.index, info.param.value, "precision", info.param.precision,
-                                    "digits", info.param.digits);
+      return test_support::caseName(info.index, static_cast<double>(info.param.value), "precision",
+                                    info.param.precision, "digits", info.param.digits);
     });
 
 TEST(AddOneInLastPlace, CarriesLeftAndDropsTheDigitsThatBecomeTen) {
@@ -201,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{
             std::numeric_limits<Extended>::min(), 15, 5000, {-4931, false, "336210314311209"}}),
     [](const auto& info) {
-      return test_support::caseName(info.index, info.param.value, "precision", info.param.precision,
-                                    "decimals", info.param.decimals);
+      return test_support::caseName(info.index, static_cast<double>(info.param.value), "precision",
+                                    info.param.precision, "decimals", info.param.decimals);
     });
 
 // Every exponent of the six-byte format, random fractions, both signs. A fixed text is the exact
