@@ -13,8 +13,8 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -113,7 +113,7 @@ inline Extended loadBits(std::uint64_t w) {
 
 // Store to six-byte real: magnitudes below 2^-128 (tested before rounding) become zero; the 64-bit
 // significand is cut to 40 bits and rounded up when the next bit is set (ties away from zero);
-// magnitudes that then reach 2^127, infinities and NaNs raise run-time error 8. Yields the six
+// magnitudes that then reach 2^127, infinities and NaNs raise RunError::kOverflow. Yields the six
 // bytes as the low 48 bits of a word.
 inline std::uint64_t storeBits(Extended x) {
 #if FACTORS_SOFT_EXTENDED
@@ -132,11 +132,12 @@ inline std::uint64_t storeBits(Extended x) {
   int e = (signExp & 0x7FFF) - (detail::kExtendedBias - detail::kExponentBias);
   if (e <= 0) return 0;
   std::uint64_t top = (m >> 24) + ((m >> 23) & 1);  // 40 bits, rounded
-  if (top >> 40) {                                   // carry out: 1.000... one binade up
+  if (top >> 40) {                                  // carry out: 1.000... one binade up
     top >>= 1;
     ++e;
   }
-  if (e >= 256) [[unlikely]] raiseRunError(8, __builtin_return_address(0));
+  if (e >= 256) [[unlikely]]
+    raiseRunError(RunError::kOverflow, __builtin_return_address(0));
   return static_cast<std::uint64_t>(e) | (top & detail::kFractionMask) << 8 |
          static_cast<std::uint64_t>(signExp >> 15) << 47;
 }

@@ -22,6 +22,8 @@ packages=(
   libgmp-dev
   # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
+  # the format check of CI (scripts/check-format.sh): clang-format 14
+  clang-format
   # the package and its checks: dpkg-shlibdeps for the computed dependencies, the validators of
   # the desktop entry and the AppStream metadata, Debian's package checker and hardening-check
   # (devscripts), and the window manager's close (Python on Xlib)
