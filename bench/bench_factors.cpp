@@ -4,9 +4,9 @@
 // beside the hardware's: goal at most 3 times its time.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 
+#include "bench/baseline.h"
 #include "calc/factors.h"
 #if FACTORS_BENCH_SOFT_COPY
 #include "bench/soft_factors.h"
@@ -14,15 +14,9 @@
 
 namespace {
 
-constexpr std::int16_t kN = 32767;
+constexpr std::int16_t kN = bench::kLongestN;
 
-void BM_ComputeFactors(benchmark::State& state) {
-  const calc::Real48 rate = calc::store(0.001L);
-  for (auto _ : state) {
-    auto f = calc::computeFactors(kN, rate);
-    benchmark::DoNotOptimize(f);
-  }
-}
+using bench::BM_ComputeFactors;
 BENCHMARK(BM_ComputeFactors)->Unit(benchmark::kMicrosecond);
 
 #if FACTORS_BENCH_SOFT_COPY
@@ -51,18 +45,6 @@ void BM_BareLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMicrosecond);
 
-// Best of several rounds of each, alternated, so that both see the same machine.
-double bestSeconds(auto&& fn) {
-  double best = 1e9;
-  for (int round = 0; round < 200; ++round) {
-    const auto t0 = std::chrono::steady_clock::now();
-    fn();
-    const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-    if (dt.count() < best) best = dt.count();
-  }
-  return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,22 +52,21 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  const calc::Real48 rate = calc::store(0.001L);
   calc::Extended r = 1.00001L;
+  const auto loop = [&] {
+    benchmark::DoNotOptimize(r);
+    auto v = bareLoop(r);
+    benchmark::DoNotOptimize(v);
+  };
+  // Best of several rounds of each, alternated, so that both see the same machine.
   double factors = 1e9, bare = 1e9, software = 1e9;
   for (int pass = 0; pass < 5; ++pass) {
-    factors = std::min(factors, bestSeconds([&] {
-                         auto f = calc::computeFactors(kN, rate);
-                         benchmark::DoNotOptimize(f);
-                       }));
-    bare = std::min(bare, bestSeconds([&] {
-                      benchmark::DoNotOptimize(r);
-                      auto v = bareLoop(r);
-                      benchmark::DoNotOptimize(v);
-                    }));
+    factors = std::min(factors, bench::bestSeconds(bench::computeLongest, 200));
+    bare = std::min(bare, bench::bestSeconds(loop, 200));
 #if FACTORS_BENCH_SOFT_COPY
     software = std::min(
-        software, bestSeconds([&] { benchmark::DoNotOptimize(bench_soft::computeFactors(kN)); }));
+        software,
+        bench::bestSeconds([&] { benchmark::DoNotOptimize(bench_soft::computeFactors(kN)); }, 200));
 #endif
   }
   std::printf("factor computation N=32767: %.1f us, bare loop: %.1f us, ratio %.2f (goal <= 2.5)\n",

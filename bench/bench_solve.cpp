@@ -5,17 +5,17 @@
 // measured in the same run. Goal: under 50 ms.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/baseline.h"
 #include "calc/factors.h"
 #include "calc/solve.h"
 
 namespace {
 
-constexpr std::int16_t kN = 32767;
+constexpr std::int16_t kN = bench::kLongestN;
 
 struct Case {
   std::string name;
@@ -56,25 +56,8 @@ void BM_SolvePeriodsWholeRange(benchmark::State& state) {
 }
 BENCHMARK(BM_SolvePeriodsWholeRange)->Unit(benchmark::kMillisecond);
 
-void BM_ComputeFactors(benchmark::State& state) {
-  const calc::Real48 rate = calc::store(0.001L);
-  for (auto _ : state) {
-    auto f = calc::computeFactors(kN, rate);
-    benchmark::DoNotOptimize(f);
-  }
-}
+using bench::BM_ComputeFactors;
 BENCHMARK(BM_ComputeFactors)->Unit(benchmark::kMicrosecond);
-
-double bestSeconds(auto&& fn, int rounds) {
-  double best = 1e9;
-  for (int round = 0; round < rounds; ++round) {
-    const auto t0 = std::chrono::steady_clock::now();
-    fn();
-    const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-    if (dt.count() < best) best = dt.count();
-  }
-  return best;
-}
 
 }  // namespace
 
@@ -89,14 +72,12 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   // Best of a few rounds of each case, beside one computation of N = 32767 in the same run.
-  const calc::Real48 rate = calc::store(0.001L);
-  const double one =
-      bestSeconds([&] { benchmark::DoNotOptimize(calc::computeFactors(kN, rate)); }, 50);
+  const double one = bench::bestSeconds(bench::computeLongest, 50);
   const Case* slowest = nullptr;
   double slowestSeconds = 0;
   for (const Case& c : cases) {
     const double t =
-        bestSeconds([&] { benchmark::DoNotOptimize(calc::solveRate(c.f, kN, c.value)); }, 5);
+        bench::bestSeconds([&] { benchmark::DoNotOptimize(calc::solveRate(c.f, kN, c.value)); }, 5);
     if (t > slowestSeconds) slowestSeconds = t, slowest = &c;
   }
   std::printf("slowest rate search at N = %d: %s, %.1f ms = %.0f computations of %.0f us\n", kN,

@@ -1,23 +1,28 @@
+// The message table, the error kinds' shared root and the mapping of run-time errors to kinds.
 #include "calc/errors.h"
+
+#include <array>
+#include <cstddef>
+#include <new>
 
 #include "calc/short_string.h"
 
-#include <new>
-
 namespace calc {
+namespace {
 
-std::string_view loadStr(Msg id) {
-  switch (id) {
-    case Msg::kInvalidInteger: return "'%s' is not a valid integer value";
-    case Msg::kInvalidFloat: return "'%s' is not a valid floating point value";
-    case Msg::kOutOfMemory: return "Out of memory";
-    case Msg::kInvalidOp: return "Invalid floating point operation";
-    case Msg::kZeroDivide: return "Floating point division by zero";
-    case Msg::kOverflow: return "Floating point overflow";
-    case Msg::kUnderflow: return "Floating point underflow";
-  }
-  return {};
-}
+// The texts of the message table, in Msg order.
+constexpr std::array<std::string_view, 7> kMessages = {"'%s' is not a valid integer value",
+                                                       "'%s' is not a valid floating point value",
+                                                       "Out of memory",
+                                                       "Invalid floating point operation",
+                                                       "Floating point division by zero",
+                                                       "Floating point overflow",
+                                                       "Floating point underflow"};
+static_assert(kMessages.size() == static_cast<std::size_t>(Msg::kUnderflow) + 1);
+
+}  // namespace
+
+std::string_view loadStr(Msg id) { return kMessages[static_cast<std::size_t>(id)]; }
 
 std::string fmtStr(Msg id, std::string_view arg) {
   const std::string_view pattern = loadStr(id);
@@ -48,13 +53,18 @@ std::exception_ptr mapAllocationFailure(std::exception_ptr error) noexcept {
   }
 }
 
-void raiseRunError(int number, const void* address) {
-  switch (number) {
-    case 1: std::rethrow_exception(outOfMemory());
-    case 7: throw EZeroDivide(loadStr(Msg::kZeroDivide), address);
-    case 8: throw EOverflow(loadStr(Msg::kOverflow), address);
-    case 9: throw EUnderflow(loadStr(Msg::kUnderflow), address);
-    default: throw EInvalidOp(loadStr(Msg::kInvalidOp), address);
+void raiseRunError(RunError error, const void* address) {
+  switch (error) {
+    case RunError::kOutOfMemory:
+      std::rethrow_exception(outOfMemory());
+    case RunError::kZeroDivide:
+      throw EZeroDivide(loadStr(Msg::kZeroDivide), address);
+    case RunError::kOverflow:
+      throw EOverflow(loadStr(Msg::kOverflow), address);
+    case RunError::kUnderflow:
+      throw EUnderflow(loadStr(Msg::kUnderflow), address);
+    default:
+      throw EInvalidOp(loadStr(Msg::kInvalidOp), address);
   }
 }
 

@@ -1,11 +1,10 @@
 // Error kinds, run-time errors and the program's message table.
 //
 // Every failure is raised as an exception of one of the kinds below, at the place where it is
-// found. Low-level routines report numbered run-time errors; raiseRunError() turns each number
-// into its kind:
+// found. Low-level routines report run-time errors; raiseRunError() turns each into its kind:
 //
-//   raiseRunError(7, here)  throws EZeroDivide("Floating point division by zero")
-//   raiseRunError(1, here)  rethrows the one pre-made EOutOfMemory("Out of memory")
+//   raiseRunError(RunError::kZeroDivide, here)   -> throws EZeroDivide("Floating point division by zero")
+//   raiseRunError(RunError::kOutOfMemory, here)  -> rethrows the one pre-made EOutOfMemory("Out of memory")
 #pragma once
 
 #include <cstdint>
@@ -15,15 +14,15 @@
 
 namespace calc {
 
-// The message table, keyed by the numbers of the old string table.
-enum class Msg : std::uint16_t {
-  kInvalidInteger = 65408,  // "'%s' is not a valid integer value"
-  kInvalidFloat = 65409,    // "'%s' is not a valid floating point value"
-  kOutOfMemory = 65415,
-  kInvalidOp = 65428,
-  kZeroDivide = 65429,
-  kOverflow = 65430,
-  kUnderflow = 65431,
+// The message table, one key an entry.
+enum class Msg : std::uint8_t {
+  kInvalidInteger,  // "'%s' is not a valid integer value"
+  kInvalidFloat,    // "'%s' is not a valid floating point value"
+  kOutOfMemory,
+  kInvalidOp,
+  kZeroDivide,
+  kOverflow,
+  kUnderflow,
 };
 
 // The text of a message table entry.
@@ -32,13 +31,6 @@ std::string_view loadStr(Msg id);
 // A pattern of the message table with its one "%s" replaced by arg, cut to a short string. The
 // argument is inserted as plain text: a "%" in it is never read as a format.
 std::string fmtStr(Msg id, std::string_view arg);
-
-// The messages of the windowing layer's EOutOfResources.
-inline constexpr std::string_view kErrorCreatingWindow = "Error creating window";
-inline constexpr std::string_view kErrorCreatingWindowClass = "Error creating window class";
-inline constexpr std::string_view kErrorCreatingDC = "Error creating window device context";
-inline constexpr std::string_view kOutOfSystemResources = "Out of system resources";
-inline constexpr std::string_view kNotEnoughTimers = "Not enough timers available";
 
 // The root of every error kind: a message of at most 255 characters and the code address where
 // the error was raised (null when none is known).
@@ -58,10 +50,10 @@ class Exception : public std::exception {
   const void* address_;
 };
 
-#define CALC_ERROR_KIND(Kind, Base)                                  \
-  class Kind : public Base {                                         \
-   public:                                                           \
-    using Base::Base;                                                \
+#define CALC_ERROR_KIND(Kind, Base)                                   \
+  class Kind : public Base {                                          \
+   public:                                                            \
+    using Base::Base;                                                 \
     const char* className() const noexcept override { return #Kind; } \
   }
 
@@ -85,11 +77,20 @@ void installErrorMapping();
 std::exception_ptr outOfMemory();
 
 // The error that `error` reports: the pre-made out-of-memory object when it holds std::bad_alloc
-// (an exhausted heap is run-time error 1), otherwise `error` itself.
+// (an exhausted heap is RunError::kOutOfMemory), otherwise `error` itself.
 std::exception_ptr mapAllocationFailure(std::exception_ptr error) noexcept;
 
-// Raises the error kind of run-time error `number` (1, 6, 7, 8 or 9; any other number counts as
-// 6) as if raised at `address`. Never returns.
-[[noreturn]] void raiseRunError(int number, const void* address);
+// The run-time errors that low-level routines report, with their old numbers.
+enum class RunError : int {
+  kOutOfMemory = 1,  // the heap is exhausted: the one pre-made EOutOfMemory
+  kInvalidOp = 6,    // an operation without a result, such as zero divided by zero: EInvalidOp
+  kZeroDivide = 7,   // a nonzero value divided by zero: EZeroDivide
+  kOverflow = 8,     // a result too large for where it goes, such as a six-byte store: EOverflow
+  kUnderflow = 9,    // a result too small for where it goes: EUnderflow
+};
+
+// Raises the error kind of `error` (a value outside the list counts as kInvalidOp) as if raised
+// at `address`. Never returns.
+[[noreturn]] void raiseRunError(RunError error, const void* address);
 
 }  // namespace calc

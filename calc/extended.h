@@ -55,13 +55,14 @@ inline void initFloatingPoint() {
 }
 
 // The division step: the only way the calculator divides. A nonzero value divided by zero raises
-// run-time error 7, zero divided by zero run-time error 6.
+// RunError::kZeroDivide, zero divided by zero RunError::kInvalidOp.
 //
 // Early Pentium processors had a flawed divide instruction that needed a software check; no
 // x86-64 processor has that flaw, so the quotient of the hardware divide is used as it is.
 [[gnu::always_inline]] inline Extended divide(Extended dividend, Extended divisor) {
   if (divisor == 0) [[unlikely]] {
-    raiseRunError(dividend == 0 ? 6 : 7, __builtin_return_address(0));
+    raiseRunError(dividend == 0 ? RunError::kInvalidOp : RunError::kZeroDivide,
+                  __builtin_return_address(0));
   }
   return dividend / divisor;
 }

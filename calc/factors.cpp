@@ -1,3 +1,4 @@
+// The factor computation and the compounding loop it shares with tables and the period search.
 #include "calc/factors.h"
 
 #include <cassert>

@@ -1,9 +1,10 @@
+// The decimal conversion (a value to 18 digits, then rounded) and the fixed-point text.
 #include "calc/format.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "calc/parse.h"
+#include "calc/pow10.h"
 
 namespace calc {
 namespace {
@@ -21,6 +22,16 @@ static_assert(estimateExponent(0) == 1 && estimateExponent(3) == 1 && estimateEx
 static_assert(estimateExponent(-1) == 0 && estimateExponent(-128) == -38);
 
 }  // namespace
+
+void addOneInLastPlace(std::string& digits, int& exponent) {
+  while (!digits.empty() && digits.back() == '9') digits.pop_back();
+  if (digits.empty()) {
+    digits.assign(1, '1');
+    ++exponent;
+  } else {
+    ++digits.back();
+  }
+}
 
 DecimalForm toDecimal(Extended v, int precision, int decimals) {
   if (v == 0) return zeroForm();
@@ -64,14 +75,7 @@ DecimalForm toDecimal(Extended v, int precision, int decimals) {
 
   std::string digits(all, static_cast<std::size_t>(keep));
   if (keep < kConversionDigits && all[keep] >= '5') {
-    // Carry to the left; a digit that becomes ten is dropped, as it would be as a trailing zero.
-    while (!digits.empty() && digits.back() == '9') digits.pop_back();
-    if (digits.empty()) {
-      digits.assign(1, '1');
-      ++exponent;
-    } else {
-      ++digits.back();
-    }
+    addOneInLastPlace(digits, exponent);
   }
   while (!digits.empty() && digits.back() == '0') digits.pop_back();
   if (digits.empty()) return zeroForm();

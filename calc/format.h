@@ -38,6 +38,13 @@ struct DecimalForm {
   friend bool operator==(const DecimalForm&, const DecimalForm&) = default;
 };
 
+// The digits 0.d1d2...dk x 10^exponent one unit up in their last place; a digit that becomes ten
+// is dropped, as it would be as a trailing zero:
+//
+//   digits "129", exponent 2  -> "13", 2
+//   digits "99", exponent 2   -> "1", 3
+void addOneInLastPlace(std::string& digits, int& exponent);
+
 // The finite value v with its digits rounded half away from zero after `decimals` places behind
 // the point, and to at most `precision` significant digits (held to kMinPrecision..kMaxPrecision).
 //

@@ -1,3 +1,5 @@
+// Reading the decimal separator from the user's LC_NUMERIC locale without touching the
+// process's own locale.
 #include "calc/locale.h"
 
 #include <langinfo.h>

@@ -1,16 +1,15 @@
-// The integer and real text parses and the power-of-ten scaling.
+// The integer and real text parses.
 //
 //   parseInteger("$FFFFFFFF")     -> -1
 //   parseInteger("10 ")           -> throws EConvertError("'10 ' is not a valid integer value")
 //   parseReal("  -2.5e1  ", ".")  -> -25
-//   parseReal("1,5", ".")         -> throws EConvertError("'1,5' is not a valid floating point
-//                                    value")
+//   parseReal("1,5", ".")         -> throws EConvertError("'1,5' is not a valid floating point value")
 //
 // Both parses follow fixed rules rather than the C library's, because their results (the value,
 // and which texts fail) are part of the calculator's behaviour: the real parse gathers digits into
-// an extended mantissa, one rounded step per digit, and scales it by a power of ten built from two
-// tables. Only space (code 32) is skipped, no thousands separator is accepted, and the decimal
-// separator is a parameter.
+// an extended mantissa, one rounded step per digit, and scales it by scalePow10 (calc/pow10.h).
+// Only space (code 32) is skipped, no thousands separator is accepted, and the decimal separator is
+// a parameter.
 #pragma once
 
 #include <cstddef>
@@ -43,20 +42,5 @@ std::int32_t parseInteger(std::string_view text);
 //
 // decimalSeparator is one UTF-8 character; an empty separator matches nothing.
 Extended parseReal(std::string_view text, std::string_view decimalSeparator);
-
-// The largest |n| for which scalePow10 follows its tables exactly; beyond it the result is an
-// infinity or zero for every finite nonzero v, and n is held at this bound.
-inline constexpr int kMaxPow10 = 4096 + 8191;
-
-// v x 10^n: 10^|n| is built as 10^(|n| mod 8) from a table of small integers, times the extended
-// values nearest 10^8, 10^16, ..., 10^4096 picked by the bits of |n| div 8, multiplied in
-// increasing order with each product rounded; then one multiplication, or one division step for a
-// negative n. For |n| > 4096 one factor of 10^4096 is applied to v first.
-//
-//   scalePow10(1, -1)   -> 0.1L, the extended value nearest one tenth
-//   scalePow10(1, 20)   -> 1e20, exactly
-//
-// Runs in the caller's floating-point environment; overflow and underflow set its flags.
-Extended scalePow10(Extended v, int n);
 
 }  // namespace calc

@@ -1,3 +1,4 @@
+// The six-byte real's out-of-line part: the loop's store outside its current binade.
 #include "calc/real48.h"
 
 #include <bit>

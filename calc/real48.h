@@ -13,8 +13,8 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -115,7 +115,7 @@ namespace detail {
 
 // The store's rounding on the fields of an extended value: the exponent byte e and the 40-bit
 // significand top with its leading bit, both 0 for a magnitude below 2^-128. Inlined whole,
-// so that run-time error 8 reports the return address of the function the store runs in.
+// so that RunError::kOverflow reports the return address of the function the store runs in.
 struct Rounded {
   int e;
   std::uint64_t top;
@@ -130,7 +130,7 @@ struct Rounded {
     ++e;
   }
   if (e >= 256) [[unlikely]]
-    raiseRunError(8, __builtin_return_address(0));
+    raiseRunError(RunError::kOverflow, __builtin_return_address(0));
   return {e, top};
 }
 
@@ -138,7 +138,7 @@ struct Rounded {
 
 // Store to six-byte real: magnitudes below 2^-128 (tested before rounding) become zero; the 64-bit
 // significand is cut to 40 bits and rounded up when the next bit is set (ties away from zero);
-// magnitudes that then reach 2^127, infinities and NaNs raise run-time error 8. Yields the six
+// magnitudes that then reach 2^127, infinities and NaNs raise RunError::kOverflow. Yields the six
 // bytes as the low 48 bits of a word.
 inline std::uint64_t storeBits(Extended x) {
 #if FACTORS_SOFT_EXTENDED

@@ -1,3 +1,5 @@
+// The recalculation: the inputs read by the old rules, the factors computed, the nine display
+// and tooltip texts built, and the result applied to a window's fields.
 #include "calc/recalc.h"
 
 #include "calc/format.h"

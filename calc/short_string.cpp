@@ -1,3 +1,4 @@
+// Counting and cutting UTF-8 texts by characters (code points) for the short-string limits.
 #include "calc/short_string.h"
 
 namespace calc {

@@ -1,3 +1,4 @@
+// The search for the rate or the number of periods at which a factor takes a value.
 #include "calc/solve.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "calc/format.h"
 #include "calc/parse.h"
+#include "calc/pow10.h"
 
 namespace calc {
 namespace {
@@ -498,13 +500,7 @@ std::string shortestRateText(Real48 rate, std::string_view decimalSeparator) {
     std::string down = all.digits.substr(0, p);
     std::string up = down;
     int upExponent = all.exponent;
-    while (!up.empty() && up.back() == '9') up.pop_back();
-    if (up.empty()) {
-      up.assign(1, '1');
-      ++upExponent;
-    } else {
-      ++up.back();
-    }
+    addOneInLastPlace(up, upExponent);
     while (down.back() == '0') down.pop_back();
     const bool roundsUp = p < all.digits.size() && all.digits[p] >= '5';
     const std::string first = roundsUp

@@ -1,3 +1,4 @@
+// The batch form: reading N<TAB>RATE lines, one recalculation each, one output line each.
 #include "cli/batch.h"
 
 #include <istream>

@@ -1,3 +1,4 @@
+// Making control characters visible as backslash escapes for a terminal.
 #include "cli/escape.h"
 
 #include "calc/short_string.h"

@@ -1,3 +1,4 @@
+// Parsing factors-cli's command line into its options, with the usage text.
 #include "cli/options.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The solve forms of factors-cli: the search's answer written as text.
 #include "cli/solve.h"
 
 #include <ostream>

@@ -1,3 +1,4 @@
+// The table form: one row of nine display texts per period count, aligned or as CSV.
 #include "cli/table.h"
 
 #include <ostream>

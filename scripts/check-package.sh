@@ -45,8 +45,14 @@ echo "== lintian"
 status=0
 lintian --display-info --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 || status=$?
 grep -v '^running with root privileges' "$work/lintian.log" || true
-# The hardening tags are notes, below what --fail-on counts; each of them is a fault here.
-if [ "$status" -ne 0 ] || grep -q ' hardening-' "$work/lintian.log"; then
+# The hardening tags are notes, below what --fail-on counts; each of them is a fault here, but for
+# the fortify tag of a build made without the checked calls (FACTORS_PACKAGE_FORTIFIED=0, set by
+# the test for sanitizer and debug builds).
+tags=$(grep ' hardening-' "$work/lintian.log" || true)
+if [ "${FACTORS_PACKAGE_FORTIFIED:-1}" != 1 ]; then
+  tags=$(printf '%s\n' "$tags" | grep -v ' hardening-no-fortify-functions ' || true)
+fi
+if [ "$status" -ne 0 ] || [ -n "$tags" ]; then
   echo "lintian found errors, warnings or hardening tags (exit status $status)" >&2
   exit 1
 fi

@@ -17,7 +17,7 @@ fi
 seconds=$((10#$seconds))  # "08" is eight seconds, not a bad octal number
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(parse_integer parse_real format_fixed recalculate batch_reader soft_extended)
+  mapfile -t targets < <(grep -E '^[a-z_]+$' fuzz/targets.txt)
 fi
 
 cmake --preset fuzz >/dev/null

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing the project needs, when it is
 # missing. This is the one list of the project's system dependencies.
+#
+#   bash scripts/install-deps.sh          # the desktop program, factors-cli and their tests
+#   bash scripts/install-deps.sh --web    # also the web page, its batch entry and their tests
 set -euo pipefail
 
 packages=(
@@ -19,6 +22,8 @@ packages=(
   libgmp-dev
   # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
+  # the format check of CI (scripts/check-format.sh): clang-format 14
+  clang-format
   # the package and its checks: dpkg-shlibdeps for the computed dependencies, the validators of
   # the desktop entry and the AppStream metadata, Debian's package checker and hardening-check
   # (devscripts), and the window manager's close (Python on Xlib)
@@ -26,6 +31,18 @@ packages=(
   # locale sources, from which the tests compile the locales they read
   locales
 )
+
+if [ "${1:-}" = "--web" ]; then
+  packages+=(
+    # the web page and its batch entry: Emscripten, with the JavaScript parser its optimiser needs
+    # and Node to run the batch entry and the tests
+    emscripten node-acorn nodejs
+    # the browser of the page's tests, headless
+    chromium
+  )
+  # npm comes with some builds of Node and as a package of its own with Debian's.
+  if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi
+fi
 
 missing=()
 for p in "${packages[@]}"; do

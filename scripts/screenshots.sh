@@ -61,3 +61,12 @@ xdotool mousemove 0 0
 xdotool key ctrl+a
 xdotool type --delay 150 "12"
 shot 5-twelve.png
+
+# --- The web page beside the window --------------------------------------------------------------
+# The page of the web build (bash scripts/web.sh build) at N = 12, i% = 7.5, and the window with
+# the same input, side by side; skipped when there is no web build.
+if [ -f build/web/web/factors.html ] && [ -d build/web/web/tests/npm/node_modules ]; then
+  bash scripts/web-screenshots.sh "$out"
+else
+  echo "screenshots: no web build, so no picture of the page (bash scripts/web.sh build makes it)"
+fi

@@ -1,3 +1,5 @@
+// TEdit on QLineEdit: the change event per user edit, the short-string read, the focus and
+// selection rules, one level of undo and the sunken frame.
 #include "vcl/edit.h"
 
 #include <QAction>
@@ -13,8 +15,8 @@
 #include <QStyleHints>
 #include <limits>
 
+#include "vcl/colors.h"
 #include "vcl/guard.h"
-#include "vcl/hint.h"
 
 namespace vcl {
 
@@ -23,9 +25,6 @@ namespace {
 // The sunken look: a shadow line above and left of the one-pixel border and a highlight line
 // below and right of it, so two pixels on each side belong to the frame.
 constexpr int kFrameWidth = 2;
-const QColor kBtnShadow(128, 128, 128);
-const QColor kBtnHighlight(255, 255, 255);
-const QColor kWindowFrame(0, 0, 0);
 
 // Every repaint of the field measures its whole text again (the toolkit shapes the line anew,
 // about a quarter of a microsecond a character here: 16 ms at this length, 11 s at 50 MB), so a
@@ -34,16 +33,6 @@ const QColor kWindowFrame(0, 0, 0);
 constexpr qsizetype kSteadyCaretLength = 65536;
 
 }  // namespace
-
-QString cutToChars(const QString& text, qsizetype maxChars) {
-  qsizetype pos = 0;
-  for (qsizetype n = 0; n < maxChars && pos < text.size(); ++n) {
-    const bool pair =
-        text[pos].isHighSurrogate() && pos + 1 < text.size() && text[pos + 1].isLowSurrogate();
-    pos += pair ? 2 : 1;
-  }
-  return pos == text.size() ? text : text.left(pos);
-}
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   // The field has no length limit of its own; the toolkit's default of 32767 would be one.
@@ -213,7 +202,7 @@ QString TEdit::Text() const { return cutToChars(text(), kMaxShortText); }
 
 void TEdit::SetHint(const QString& hint) {
   hint_ = hint;
-  setAccessibleDescription(THintController::hintText(hint));
+  setAccessibleDescription(hintText(hint));
 }
 
 void TEdit::SetText(const QString& text) {
@@ -284,13 +273,13 @@ void TEdit::paintEvent(QPaintEvent* event) {
   const QRect r = rect();
   const int right = r.right();
   const int bottom = r.bottom();
-  p.setPen(kBtnShadow);
+  p.setPen(clBtnShadow);
   p.drawLine(0, 0, right - 1, 0);
   p.drawLine(0, 0, 0, bottom - 1);
-  p.setPen(kBtnHighlight);
+  p.setPen(clBtnHighlight);
   p.drawLine(0, bottom, right, bottom);
   p.drawLine(right, 0, right, bottom);
-  p.setPen(kWindowFrame);
+  p.setPen(clWindowFrame);
   p.drawRect(r.adjusted(1, 1, -2, -2));
 }
 

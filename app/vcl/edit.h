@@ -14,14 +14,9 @@
 #include <QString>
 #include <functional>
 
+#include "vcl/short_text.h"
+
 namespace vcl {
-
-// The longest text that Text() and a tooltip give: 255 characters.
-inline constexpr qsizetype kMaxShortText = 255;
-
-// The first maxChars characters of text, a character being a code point: a surrogate pair counts
-// as one and is never split; a lone surrogate counts as one of its own.
-QString cutToChars(const QString& text, qsizetype maxChars);
 
 class TEdit : public QLineEdit {
   Q_OBJECT

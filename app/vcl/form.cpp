@@ -1,3 +1,5 @@
+// TForm: the design values of a form description made into the window (palette, font, frame
+// size, scaling and scrolling).
 #include "vcl/form.h"
 
 #include <QApplication>
@@ -7,8 +9,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cmath>
-
-#include "vcl/application.h"
 
 namespace vcl {
 namespace {
@@ -135,7 +135,7 @@ bool TForm::event(QEvent* event) {
 void TForm::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   // Closing the main window ends the program, whatever other windows are open.
-  if (event->isAccepted() && Application != nullptr && Application->MainForm() == this) {
+  if (event->isAccepted() && isMainForm_) {
     QCoreApplication::quit();
   }
 }

@@ -4,9 +4,8 @@
 // the form's own design values through the properties below; Loaded() then makes the window what
 // the description says:
 //
-//   ui.setupUi(this);  // controls, Caption, Left = 332, Top = 138, Width = 606, Height = 534,
-//   Loaded();          // FontName = "System", FontHeight = -13, PixelsPerInch = 96, TextHeight =
-//   16
+//   ui.setupUi(this);  // the controls, Caption, Left = 332, Top = 138, Width = 606, Height = 534
+//   Loaded();          // FontName = "System", FontHeight = -13, PixelsPerInch = 96, TextHeight = 16
 //
 // Left, Top, Width and Height are the outer frame, title bar included. The controls scroll
 // together inside the client area when it is smaller than the area they cover (AutoScroll), and
@@ -14,24 +13,16 @@
 // designed one (Scaled).
 #pragma once
 
-#include <QColor>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
+#include "vcl/colors.h"
+
 class QScrollArea;
 
 namespace vcl {
-
-// The button-face palette of the forms.
-inline const QColor clBtnFace{192, 192, 192};
-inline const QColor clBtnShadow{128, 128, 128};
-inline const QColor clBtnHighlight{255, 255, 255};
-inline const QColor clWindow{255, 255, 255};
-inline const QColor clWindowText{0, 0, 0};
-inline const QColor clHighlight{0, 0, 128};
-inline const QColor clHighlightText{255, 255, 255};
 
 class TForm : public QWidget {
   Q_OBJECT
@@ -60,6 +51,11 @@ class TForm : public QWidget {
 
   // The far edges of the controls as made (the area that the scroll bars keep reachable).
   QSize controlsExtent() const { return extent_; }
+
+  // Set by the application when it adopts the form as its main window: closing that window ends
+  // the program, whatever other windows are open.
+  void setMainForm(bool isMain) { isMainForm_ = isMain; }
+  bool isMainForm() const { return isMainForm_; }
 
   // Test seam: the text height that the next forms measure (0: measure the font).
   static void setMeasuredTextHeightForTesting(int height);
@@ -93,6 +89,7 @@ class TForm : public QWidget {
   QWidget* client_ = nullptr;
   QMargins appliedFrame_;
   bool outerSizePending_ = true;
+  bool isMainForm_ = false;
 };
 
 }  // namespace vcl

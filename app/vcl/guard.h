@@ -21,22 +21,24 @@ void showException(std::exception_ptr error) noexcept;
 // exit code 1.
 [[noreturn]] void fatalException(std::exception_ptr error) noexcept;
 
-template <class F>
-void guarded(F&& handler) noexcept {
+// Runs `work` and hands whatever it throws to `report`; nothing leaves.
+template <class F, class Report>
+void runReporting(F&& work, Report report) noexcept {
   try {
-    std::forward<F>(handler)();
+    std::forward<F>(work)();
   } catch (...) {
-    showException(std::current_exception());
+    report(std::current_exception());
   }
 }
 
 template <class F>
+void guarded(F&& handler) noexcept {
+  runReporting(std::forward<F>(handler), showException);
+}
+
+template <class F>
 void unguarded(F&& work) noexcept {
-  try {
-    std::forward<F>(work)();
-  } catch (...) {
-    fatalException(std::current_exception());
-  }
+  runReporting(std::forward<F>(work), fatalException);
 }
 
 }  // namespace vcl

@@ -1,3 +1,4 @@
+// The tooltip window and its controller: the delay, the placement, the hiding and the painting.
 #include "vcl/hint.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include "calc/errors.h"
 #include "vcl/edit.h"
 #include "vcl/guard.h"
+#include "vcl/resource_errors.h"
+#include "vcl/short_text.h"
 
 namespace vcl {
 
@@ -30,7 +33,7 @@ class LoopTimer final : public QObject, public HintTimer {
     stop();
     // A coarse timer may fire up to 5 % early; the delay is never shorter than asked.
     id_ = startTimer(delay, Qt::PreciseTimer);
-    if (id_ == 0) throw calc::EOutOfResources(calc::kNotEnoughTimers);
+    if (id_ == 0) throw calc::EOutOfResources(kNotEnoughTimers);
     elapsed_ = std::move(elapsed);
   }
   void stop() override {
@@ -139,10 +142,6 @@ void THintController::setTimer(std::unique_ptr<HintTimer> timer) {
 }
 
 THintWindow* THintController::shownHint() const { return shown_ ? window_.get() : nullptr; }
-
-QString THintController::hintText(const QString& hint) {
-  return cutToChars(hint.section(QLatin1Char('|'), 0, 0), kMaxShortText);
-}
 
 bool THintController::eventFilter(QObject* watched, QEvent* event) {
   // Outside every window's handling: an error here ends the program.

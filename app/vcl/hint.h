@@ -74,10 +74,6 @@ class THintController : public QObject {
   // The tooltip window while a tooltip is on view, else null.
   THintWindow* shownHint() const;
 
-  // The text that a field with this Hint shows: the part before the first "|", at most 255
-  // characters.
-  static QString hintText(const QString& hint);
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,3 +1,4 @@
+// TLabel: the caption painted left-aligned and broken into lines at blanks, and AutoSize.
 #include "vcl/label.h"
 
 #include <QEvent>

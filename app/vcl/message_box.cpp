@@ -1,3 +1,5 @@
+// The real message box (a QMessageBox, or a line on standard error where none can be made), the
+// test hook that replaces it, and the window thread on which boxes are shown.
 #include "vcl/message_box.h"
 
 #include <xcb/xcb.h>

@@ -59,8 +59,7 @@ class ScopedMessageBoxHook {
 };
 
 // The one-line form in which the test builds' hook reports every box on standard error, e.g.
-//   message box: caption="factors" icon=critical buttons=ok text="'1x' is not a valid integer
-//   value."
+//   message box: caption="factors" icon=critical buttons=ok text="'1x' is not a valid integer value."
 // Line feeds and backslashes in the texts are written as \n and \\.
 QString describeMessageBox(const MessageBoxRequest& request);
 

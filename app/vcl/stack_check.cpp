@@ -1,3 +1,5 @@
+// The stack check of the program's routines and the handler of a stack fault where no check
+// looked.
 #include "vcl/stack_check.h"
 
 #include <pthread.h>
@@ -8,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "vcl/application.h"
+#include "vcl/error_boxes.h"
 
 namespace vcl {
 namespace {

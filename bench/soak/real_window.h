@@ -14,6 +14,7 @@
 #include "calc/errors.h"
 #include "calc/extended.h"
 #include "vcl/application.h"
+#include "vcl/display.h"
 
 namespace soak {
 

@@ -43,9 +43,7 @@ Memory memoryNow() {
 using Shown = std::array<QString, 2 * calc::kFactorCount>;  // nine texts, then nine tooltips
 
 Shown shown(const TForm1& form) {
-  const std::array<vcl::TEdit*, calc::kFactorCount> fields = {form.Edit3, form.Edit4,  form.Edit5,
-                                                              form.Edit6, form.Edit7,  form.Edit8,
-                                                              form.Edit9, form.Edit10, form.Edit11};
+  const auto fields = form.resultEdits();
   Shown s;
   for (std::size_t k = 0; k < calc::kFactorCount; ++k) {
     s[k] = fields[k]->Text();

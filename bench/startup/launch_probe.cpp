@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   pollfd pfd{xcb_get_file_descriptor(conn), POLLIN, 0};
   while (startupMs < 0 && Clock::now() - start < kGiveUp) {
     std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_poll_for_event(conn),
-                                                                    &std::free);
+                                                                     &std::free);
     if (!event) {
       if (xcb_connection_has_error(conn)) break;
       poll(&pfd, 1, 50);

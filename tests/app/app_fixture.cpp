@@ -1,14 +1,17 @@
+// The app tests' way into the test suites' one subprocess runner (tests/support/subprocess.h),
+// and the virtual X display that they start for the real window system.
 #include "app_fixture.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstring>
+
+#include "tests/support/subprocess.h"
 
 extern char** environ;
 
@@ -41,19 +44,11 @@ struct Command {
   }
 };
 
-void setLimit(int resource, const std::optional<std::uint64_t>& bytes) {
-  if (!bytes) return;
-  const rlimit limit{static_cast<rlim_t>(*bytes), static_cast<rlim_t>(*bytes)};
-  setrlimit(resource, &limit);
-}
-
-// Starts the command with `output` as the descriptor `target` (standard error, or the one that
-// Xvfb writes its display number to); -1 when it cannot be started.
-pid_t start(const Command& command, int output, int target, const ProcessLimits& limits) {
+// Starts the server with `output` as the descriptor `target` that it writes its display number
+// to; -1 when it cannot be started. A server that stays is no run of the subprocess runner's.
+pid_t start(const Command& command, int output, int target) {
   const pid_t pid = fork();
   if (pid == 0) {
-    setLimit(RLIMIT_AS, limits.addressSpace);
-    setLimit(RLIMIT_STACK, limits.stack);
     if (output == target) {
       fcntl(output, F_SETFD, 0);
     } else {
@@ -76,35 +71,14 @@ long long nowMs() {
 ProcessResult runProcess(const std::string& path, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& set,
                          const std::vector<std::string>& unset, const ProcessLimits& limits) {
-  const Command command(path, args, set, unset);
-  int pipeFds[2];
-  ProcessResult result;
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return result;
-  const pid_t pid = start(command, pipeFds[1], STDERR_FILENO, limits);
-  close(pipeFds[1]);
-  if (pid > 0) {
-    const long long deadline = nowMs() + limits.timeoutSeconds * 1000LL;
-    for (;;) {
-      pollfd p{pipeFds[0], POLLIN, 0};
-      const long long left = deadline - nowMs();
-      if (limits.timeoutSeconds > 0 && left <= 0) {
-        result.timedOut = true;
-        kill(pid, SIGKILL);
-        break;
-      }
-      if (poll(&p, 1, limits.timeoutSeconds > 0 ? static_cast<int>(left) : -1) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-      if (n <= 0) break;
-      result.err.append(buffer, static_cast<std::size_t>(n));
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exited = WIFEXITED(status);
-    result.code = result.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-  }
-  close(pipeFds[0]);
-  return result;
+  test_support::RunOptions options;
+  options.environment = Command(path, args, set, unset).env;
+  options.addressSpaceLimitBytes = limits.addressSpace.value_or(0);
+  options.stackLimitBytes = limits.stack.value_or(0);
+  options.timeoutSeconds = limits.timeoutSeconds;
+  const test_support::RunResult r = test_support::runProgram(path, args, options);
+  const bool exited = r.signal == 0 && r.status >= 0;
+  return {exited, exited ? r.status : r.signal, r.err, r.timedOut};
 }
 
 VirtualDisplay::VirtualDisplay() {
@@ -113,7 +87,7 @@ VirtualDisplay::VirtualDisplay() {
                         {});
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
-  pid_ = start(command, pipeFds[1], 3, {});
+  pid_ = start(command, pipeFds[1], 3);
   close(pipeFds[1]);
   // The server writes its display number once it accepts connections.
   std::string number;

@@ -1,11 +1,12 @@
 // What the shell's and the main window's tests share: one display connection and application
-// object on the offscreen platform, a recorder of the message boxes, and a way to run a program
-// in a subprocess.
+// object on the offscreen platform, the main window made as start-up makes it, the recorder of the
+// message boxes (box_recorder.h), and a way to run a program in a subprocess.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QTest>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -13,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "Unit1.h"
+#include "box_recorder.h"
 #include "vcl/application.h"
+#include "vcl/display.h"
 #include "vcl/message_box.h"
 
 namespace app_test {
@@ -32,19 +36,17 @@ inline vcl::TApplication& application() {
   return *made;
 }
 
-// Records every box instead of showing it; `whileShown` runs while the box would be on view.
-class BoxRecorder {
- public:
-  explicit BoxRecorder(std::function<void(const vcl::MessageBoxRequest&)> whileShown = {})
-      : hook_([this, whileShown](const vcl::MessageBoxRequest& r) {
-          boxes.push_back(r);
-          if (whileShown) whileShown(r);
-        }) {}
-
-  std::vector<vcl::MessageBoxRequest> boxes;
-
- private:
-  vcl::ScopedMessageBoxHook hook_;
+// Makes Form1 as start-up does (with the separator ".") and shows it active; destroys the forms
+// afterwards.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application().CreateForm(Form1, std::string("."));
+    Form1->show();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+  }
+  void TearDown() override { vcl::Application->DestroyForms(); }
 };
 
 struct ProcessResult {

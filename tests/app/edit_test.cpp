@@ -1,3 +1,5 @@
+// TEdit: the change events, the short-string read, the focus and selection rules, undo and the
+// frame.
 #include "vcl/edit.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "guard_stub.h"
+#include "box_recorder.h"
 #include "qt_print.h"
 
 namespace {
@@ -44,13 +46,13 @@ class EditTest : public ::testing::Test {
     window_->show();
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    guard_stub::shown().clear();
   }
 
   std::unique_ptr<QWidget> window_;
   TEdit* input_ = nullptr;
   TEdit* result_ = nullptr;
-  std::vector<QString> seen_;  // the input's text at each change event
+  std::vector<QString> seen_;    // the input's text at each change event
+  app_test::BoxRecorder boxes_;  // the error boxes that the guard shows
 };
 
 struct UserChange {
@@ -281,7 +283,8 @@ TEST_F(EditTest, AnErrorInTheHandlerGoesToTheErrorBox) {
   QTest::keyClicks(input_, "x");
 
   EXPECT_EQ(input_->text(), QStringLiteral("1x"));
-  EXPECT_EQ(guard_stub::shown(), std::vector<std::string>{"'1x' is not a valid integer value"});
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].text, QStringLiteral("'1x' is not a valid integer value."));
 }
 
 }  // namespace

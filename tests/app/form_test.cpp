@@ -25,25 +25,9 @@ namespace {
 
 using app_test::BoxRecorder;
 
-// Makes Form1 as start-up does and shows it active; destroys it afterwards.
-class MainWindowTest : public ::testing::Test {
+// The shared main-window fixture, and typing into a field as a user does.
+class MainWindowTest : public app_test::MainWindowTest {
  protected:
-  void SetUp() override {
-    app_test::application().CreateForm(Form1, std::string("."));
-    Form1->show();
-    Form1->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
-  }
-  void TearDown() override {
-    delete Form1;
-    Form1 = nullptr;
-  }
-
-  static std::array<vcl::TEdit*, 9> results() {
-    return {Form1->Edit3, Form1->Edit4, Form1->Edit5,  Form1->Edit6, Form1->Edit7,
-            Form1->Edit8, Form1->Edit9, Form1->Edit10, Form1->Edit11};
-  }
-
   // Replaces the text of `edit` by typing `text` into it, key by key.
   static void typeInto(vcl::TEdit* edit, const QString& text) {
     edit->setFocus(Qt::TabFocusReason);  // selects the whole text
@@ -64,12 +48,13 @@ TEST_F(MainWindowTest, StartsWithTheDesignedTextsAndComputesNothing) {
     EXPECT_FALSE(input->ShowHint());
     EXPECT_EQ(input->Hint(), QString());
   }
+  const auto fields = Form1->resultEdits();
   for (std::size_t i = 0; i < designed.size(); ++i) {
-    SCOPED_TRACE(results()[i]->objectName().toStdString());
-    EXPECT_EQ(results()[i]->Text(), QString::fromUtf8(designed[i]));
-    EXPECT_TRUE(results()[i]->isReadOnly());
-    EXPECT_TRUE(results()[i]->ShowHint());
-    EXPECT_EQ(results()[i]->Hint(), i == 0 ? QStringLiteral("F/P") : QString());
+    SCOPED_TRACE(fields[i]->objectName().toStdString());
+    EXPECT_EQ(fields[i]->Text(), QString::fromUtf8(designed[i]));
+    EXPECT_TRUE(fields[i]->isReadOnly());
+    EXPECT_TRUE(fields[i]->ShowHint());
+    EXPECT_EQ(fields[i]->Hint(), i == 0 ? QStringLiteral("F/P") : QString());
   }
   EXPECT_EQ(QApplication::focusWidget(), Form1->Edit1);
   EXPECT_EQ(Form1->Edit1->selectedText(), QStringLiteral("10"));
@@ -281,9 +266,10 @@ TEST_F(MainWindowTest, TypingIntoEdit1ShowsTheResultsOfTheNewN) {
   typeInto(Form1->Edit1, QStringLiteral("5"));
   EXPECT_EQ(Form1->Edit1->Text(), QStringLiteral("5"));
   const calc::Recalculation expected = calc::recalculate("5", "10", ".");
-  for (std::size_t i = 0; i < results().size(); ++i) {
-    EXPECT_EQ(results()[i]->Text().toStdString(), expected.texts[i]);
-    EXPECT_EQ(results()[i]->Hint().toStdString(), expected.hints[i]);
+  const auto fields = Form1->resultEdits();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    EXPECT_EQ(fields[i]->Text().toStdString(), expected.texts[i]);
+    EXPECT_EQ(fields[i]->Hint().toStdString(), expected.hints[i]);
   }
   EXPECT_EQ(Form1->Edit3->Hint(), QStringLiteral("(F/P,10%,5) = 1.61051"));
 }
@@ -313,8 +299,9 @@ TEST_F(MainWindowTest, FieldsHaveAccessibleNamesAndResultsDescribeThemselvesByTh
 
   typeInto(Form1->Edit1, QStringLiteral("5"));
   const calc::Recalculation expected = calc::recalculate("5", "10", ".");
-  for (std::size_t i = 0; i < results().size(); ++i) {
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(results()[i])
+  const auto fields = Form1->resultEdits();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(fields[i])
                   ->text(QAccessible::Description)
                   .toStdString(),
               expected.hints[i]);
@@ -343,7 +330,7 @@ TEST_P(FailingInputTest, ShowsTheErrorBoxAndKeepsThePreviousResults) {
   typeInto(input, typed.chopped(1));
   ASSERT_TRUE(recorder.boxes.empty()) << recorder.boxes[0].text.toStdString();
   std::vector<QString> before;
-  for (vcl::TEdit* e : results()) before.push_back(e->Text() + u'|' + e->Hint());
+  for (vcl::TEdit* e : Form1->resultEdits()) before.push_back(e->Text() + u'|' + e->Hint());
 
   QTest::keyClicks(input, typed.right(1));
 
@@ -353,7 +340,7 @@ TEST_P(FailingInputTest, ShowsTheErrorBoxAndKeepsThePreviousResults) {
   EXPECT_EQ(recorder.boxes[0].icon, vcl::BoxIcon::kCritical);
   EXPECT_EQ(input->Text(), typed);
   std::vector<QString> after;
-  for (vcl::TEdit* e : results()) after.push_back(e->Text() + u'|' + e->Hint());
+  for (vcl::TEdit* e : Form1->resultEdits()) after.push_back(e->Text() + u'|' + e->Hint());
   EXPECT_EQ(after, before);
   EXPECT_TRUE(QTest::qWaitForWindowActive(Form1));
   EXPECT_EQ(QApplication::focusWidget(), input);

@@ -1,3 +1,4 @@
+// The tooltips: the delay, the text, the placement and every input that hides them.
 #include "vcl/hint.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "calc/errors.h"
 #include "manual_timer.h"
 #include "qt_print.h"
+#include "stderr_boxes.h"
 #include "vcl/edit.h"
 #include "vcl/label.h"
 
@@ -255,7 +257,7 @@ TEST_F(HintTest, ShownTextIsThePartBeforeTheFirstBarCutTo255Characters) {
       {QString(), QString()},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(THintController::hintText(c.hint), c.shown);
+    EXPECT_EQ(vcl::hintText(c.hint), c.shown);
     moveTo(window_.get(), QPoint(300, 150));
     fp_->SetHint(c.hint);
     restOn(fp_);
@@ -357,7 +359,12 @@ using HintDeathTest = HintTest;
 TEST_F(HintDeathTest, ATimerThatCannotBeStartedIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   clock_.noTimersLeft = true;
-  EXPECT_EXIT(moveTo(fp_), ::testing::ExitedWithCode(1), "fatal: Not enough timers available");
+  EXPECT_EXIT(
+      {
+        app_test::reportBoxesOnStderr();
+        moveTo(fp_);
+      },
+      ::testing::ExitedWithCode(1), "Exception EOutOfResources in.*Not enough timers available");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// TLabel: where its caption breaks into lines.
 #include "vcl/label.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 
 #include "calc/errors.h"
 #include "vcl/hint.h"
+#include "vcl/resource_errors.h"
 
 namespace app_test {
 
@@ -31,7 +32,7 @@ class ManualTimer final : public vcl::HintTimer {
  public:
   explicit ManualTimer(ManualClock& clock) : clock_(clock) {}
   void start(std::chrono::milliseconds delay, std::function<void()> elapsed) override {
-    if (clock_.noTimersLeft) throw calc::EOutOfResources(calc::kNotEnoughTimers);
+    if (clock_.noTimersLeft) throw calc::EOutOfResources(vcl::kNotEnoughTimers);
     clock_.due = clock_.now + delay;
     clock_.elapsed = std::move(elapsed);
   }

@@ -33,10 +33,13 @@
 #include "qt_print.h"
 #include "shown_box.h"
 #include "stderr_boxes.h"
+#include "tests/support/case_name.h"
 #include "vcl/application.h"
 #include "vcl/edit.h"
+#include "vcl/error_boxes.h"
 #include "vcl/guard.h"
 #include "vcl/message_box.h"
+#include "vcl/resource_errors.h"
 #include "vcl/stack_check.h"
 
 namespace {
@@ -93,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"/x/\xC3\x89\x43OLE.BIN", "\xC3\x89\x63ole"},
                       TitleCase{"/x/\xF0\x9F\x98\x80X.BIN", "\xF0\x9F\x98\x80x"},
                       TitleCase{kLongPath.c_str(), kLongTitle.c_str()},
-                      TitleCase{kDeepPath.c_str(), "Fac"}));
+                      TitleCase{kDeepPath.c_str(), "Fac"}),
+    [](const auto& info) { return test_support::caseName(info.param.path); });
 
 TEST(Title, ComesFromTheRunningExecutablesFileName) {
   app_test::application();
@@ -376,7 +380,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "x.\n"},
         FatalTextCase{"EConvertError", "'%s%p%n' is not a valid integer value",
                       "Exception EConvertError in\nmodule factors at 0001:0A3C.\n"
-                      "'%s%p%n' is not a valid integer value.\n"}));
+                      "'%s%p%n' is not a valid integer value.\n"}),
+    [](const auto& info) {
+      return test_support::caseName(info.param.className, info.param.message);
+    });
 
 struct RuntimeTextCase {
   int code;
@@ -389,12 +396,13 @@ TEST_P(RuntimeTextTest, WritesTheCodeIntoTheThreeDigitField) {
   EXPECT_EQ(vcl::runtimeErrorText(GetParam().code, "0001:0A3C"), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RuntimeTextTest,
-                         ::testing::Values(RuntimeTextCase{202, "Runtime error 202 at 0001:0A3C."},
-                                           RuntimeTextCase{2, "Runtime error 002 at 0001:0A3C."},
-                                           RuntimeTextCase{40, "Runtime error 040 at 0001:0A3C."},
-                                           RuntimeTextCase{255 + 3,
-                                                           "Runtime error 002 at 0001:0A3C."}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, RuntimeTextTest,
+    ::testing::Values(RuntimeTextCase{202, "Runtime error 202 at 0001:0A3C."},
+                      RuntimeTextCase{2, "Runtime error 002 at 0001:0A3C."},
+                      RuntimeTextCase{40, "Runtime error 040 at 0001:0A3C."},
+                      RuntimeTextCase{255 + 3, "Runtime error 002 at 0001:0A3C."}),
+    [](const auto& info) { return test_support::caseName("code", info.param.code); });
 
 [[gnu::noinline]] int codeInThisProgram(int x) { return x * 3 + 1; }
 
@@ -455,7 +463,7 @@ FailingForm* failingForm = nullptr;
 FailingForm::FailingForm() {
   std::fprintf(stderr, "reference during construction: %s\n",
                failingForm == this ? "this form" : "something else");
-  throw calc::EOutOfResources(calc::kErrorCreatingWindow);
+  throw calc::EOutOfResources(vcl::kErrorCreatingWindow);
 }
 
 TEST_F(ShellDeathTest, FailingMainWindowConstructionShowsTheFatalBoxAndEndsWithCode1) {
@@ -492,7 +500,7 @@ TEST_F(ShellDeathTest, AnErrorOutsideEveryGuardShowsTheFatalBoxWithModuleAndAddr
         app_test::application();
         app_test::reportBoxesOnStderr();
         vcl::unguarded([address] {
-          throw calc::EOutOfResources(std::string(calc::kNotEnoughTimers), address);
+          throw calc::EOutOfResources(std::string(vcl::kNotEnoughTimers), address);
         });
         std::fprintf(stderr, "went on\n");
       },

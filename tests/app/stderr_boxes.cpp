@@ -1,3 +1,4 @@
+// The boxes' stderr hook of the test builds: each box as its one line on standard error.
 #include "stderr_boxes.h"
 
 #include <cstdio>

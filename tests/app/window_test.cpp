@@ -31,40 +31,31 @@ using app_test::ManualTimer;
 
 // Form1 made as start-up makes it, shown and active; every recalculation is counted with the
 // text of Edit1 at its start.
-class WindowTest : public ::testing::Test {
+class WindowTest : public app_test::MainWindowTest {
  protected:
   void SetUp() override {
-    vcl::TApplication& app = app_test::application();
-    app.CreateForm(Form1, std::string("."));
-    Form1->show();
-    Form1->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    app_test::MainWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     for (vcl::TEdit* input : {Form1->Edit1, Form1->Edit2}) {
       input->OnChange = [this, handler = input->OnChange](QObject* sender) {
         runs_.push_back(Form1->Edit1->text());
         handler(sender);
       };
     }
-    controller_ = app.findChild<vcl::THintController*>();
+    controller_ = app_test::application().findChild<vcl::THintController*>();
     ASSERT_NE(controller_, nullptr);
     controller_->setTimer(std::make_unique<ManualTimer>(clock_));
   }
 
   void TearDown() override {
-    controller_->setTimer(nullptr);
-    vcl::Application->DestroyForms();
-    Form1 = nullptr;
-  }
-
-  std::array<vcl::TEdit*, 9> results() const {
-    return {Form1->Edit3, Form1->Edit4, Form1->Edit5,  Form1->Edit6, Form1->Edit7,
-            Form1->Edit8, Form1->Edit9, Form1->Edit10, Form1->Edit11};
+    if (controller_ != nullptr) controller_->setTimer(nullptr);
+    app_test::MainWindowTest::TearDown();
   }
 
   // The nine texts and hints must be what the recalculation gives for these inputs.
   void expectResultsOf(const char* n, const char* rate) const {
     const calc::Recalculation r = calc::recalculate(n, rate, ".");
-    const auto fields = results();
+    const auto fields = Form1->resultEdits();
     for (std::size_t i = 0; i < fields.size(); ++i) {
       EXPECT_EQ(fields[i]->text().toStdString(), r.texts[i]) << "field " << i + 3;
       EXPECT_EQ(fields[i]->Hint().toStdString(), r.hints[i]) << "field " << i + 3;
@@ -190,7 +181,7 @@ TEST_F(WindowTest, TooltipTextsAfterTenAndTen) {
       {Form1->Edit11, "(F/G,10%,10) = ", (fp - 1) / (i * i) - n / i},
   };
   for (const Row& r : rows) {
-    const QString hint = vcl::THintController::hintText(r.field->Hint());
+    const QString hint = vcl::hintText(r.field->Hint());
     ASSERT_TRUE(hint.startsWith(QString::fromUtf8(r.prefix))) << hint.toStdString();
     const QString shown = hint.mid(static_cast<qsizetype>(std::strlen(r.prefix)));
     EXPECT_EQ(shown, r.field->text()) << r.prefix;
@@ -203,12 +194,12 @@ TEST_F(WindowTest, TooltipTextsAfterTenAndTen) {
   QTest::mouseMove(Form1->Edit5);
   clock_.advance(vcl::THintController::kHintPause);
   ASSERT_NE(controller_->shownHint(), nullptr);
-  EXPECT_EQ(controller_->shownHint()->text(), vcl::THintController::hintText(Form1->Edit5->Hint()));
+  EXPECT_EQ(controller_->shownHint()->text(), vcl::hintText(Form1->Edit5->Hint()));
   EXPECT_EQ(controller_->shownHint()->pos(),
             Form1->Edit5->mapToGlobal(QPoint(0, Form1->Edit5->height())));
   QTest::mouseMove(Form1->Edit6);
   ASSERT_NE(controller_->shownHint(), nullptr);
-  EXPECT_EQ(controller_->shownHint()->text(), vcl::THintController::hintText(Form1->Edit6->Hint()));
+  EXPECT_EQ(controller_->shownHint()->text(), vcl::hintText(Form1->Edit6->Hint()));
   QTest::mouseMove(Form1->Label20);
   EXPECT_EQ(controller_->shownHint(), nullptr);
 }
@@ -246,7 +237,7 @@ TEST_F(WindowTest, AResultFieldScrolledOutOfViewShowsNoTooltip) {
   QTest::mouseMove(Form1->Edit3);
   clock_.advance(vcl::THintController::kHintPause);
   ASSERT_NE(controller_->shownHint(), nullptr);
-  EXPECT_EQ(controller_->shownHint()->text(), vcl::THintController::hintText(Form1->Edit3->Hint()));
+  EXPECT_EQ(controller_->shownHint()->text(), vcl::hintText(Form1->Edit3->Hint()));
 }
 
 // Where the caret of `field` is drawn, in the field's coordinates, as the field paints now.
@@ -283,7 +274,7 @@ TEST_F(WindowTest, EveryResultReadsFromItsFirstCharacter) {
       QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
     }
     expectResultsOf(c.n, c.rate);
-    const auto fields = results();
+    const auto fields = Form1->resultEdits();
     EXPECT_TRUE(std::any_of(fields.begin(), fields.end(), [&](vcl::TEdit* f) {
       return f->text() == QLatin1String(c.shows);
     })) << c.shows;

@@ -15,6 +15,7 @@
 #include "calc/errors.h"
 #include "shown_box.h"
 #include "vcl/application.h"
+#include "vcl/display.h"
 #include "vcl/guard.h"
 
 namespace {

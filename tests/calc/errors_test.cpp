@@ -1,3 +1,4 @@
+// The error kinds, the run-time error mapping, the pre-made out-of-memory error and the messages.
 #include "calc/errors.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,13 @@
 #include <string>
 #include <typeinfo>
 
+#include "tests/support/case_name.h"
+
 namespace calc {
 namespace {
 
 struct RunErrorCase {
-  int number;
+  RunError error;
   const char* kind;
   const char* message;
 };
@@ -22,12 +25,12 @@ TEST_P(RunErrorTest, MapsNumberToKindAndMessage) {
   const auto& c = GetParam();
   int marker = 0;
   try {
-    raiseRunError(c.number, &marker);
+    raiseRunError(c.error, &marker);
     FAIL() << "raiseRunError returned";
   } catch (const Exception& e) {
     EXPECT_STREQ(e.className(), c.kind);
     EXPECT_EQ(e.message(), c.message);
-    if (c.number != 1) {
+    if (c.error != RunError::kOutOfMemory) {
       EXPECT_EQ(e.address(), &marker);
     }
   }
@@ -35,23 +38,27 @@ TEST_P(RunErrorTest, MapsNumberToKindAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RunErrorTest,
-    ::testing::Values(RunErrorCase{1, "EOutOfMemory", "Out of memory"},
-                      RunErrorCase{6, "EInvalidOp", "Invalid floating point operation"},
-                      RunErrorCase{7, "EZeroDivide", "Floating point division by zero"},
-                      RunErrorCase{8, "EOverflow", "Floating point overflow"},
-                      RunErrorCase{9, "EUnderflow", "Floating point underflow"},
-                      // any other exception kind of the environment counts as invalid
-                      RunErrorCase{0, "EInvalidOp", "Invalid floating point operation"},
-                      RunErrorCase{5, "EInvalidOp", "Invalid floating point operation"}));
+    ::testing::Values(
+        RunErrorCase{RunError::kOutOfMemory, "EOutOfMemory", "Out of memory"},
+        RunErrorCase{RunError::kInvalidOp, "EInvalidOp", "Invalid floating point operation"},
+        RunErrorCase{RunError::kZeroDivide, "EZeroDivide", "Floating point division by zero"},
+        RunErrorCase{RunError::kOverflow, "EOverflow", "Floating point overflow"},
+        RunErrorCase{RunError::kUnderflow, "EUnderflow", "Floating point underflow"},
+        // any other exception kind of the environment counts as invalid
+        RunErrorCase{RunError{0}, "EInvalidOp", "Invalid floating point operation"},
+        RunErrorCase{RunError{5}, "EInvalidOp", "Invalid floating point operation"}),
+    [](const auto& info) {
+      return test_support::caseName(static_cast<int>(info.param.error), info.param.kind);
+    });
 
 TEST(ErrorKinds, FormTheTree) {
-  EXPECT_THROW(raiseRunError(7, nullptr), EMathError);
-  EXPECT_THROW(raiseRunError(8, nullptr), EMathError);
-  EXPECT_THROW(raiseRunError(6, nullptr), EMathError);
-  EXPECT_THROW(raiseRunError(9, nullptr), EMathError);
-  EXPECT_THROW(throw EOutOfResources(kNotEnoughTimers), EOutOfMemory);
+  EXPECT_THROW(raiseRunError(RunError::kZeroDivide, nullptr), EMathError);
+  EXPECT_THROW(raiseRunError(RunError::kOverflow, nullptr), EMathError);
+  EXPECT_THROW(raiseRunError(RunError::kInvalidOp, nullptr), EMathError);
+  EXPECT_THROW(raiseRunError(RunError::kUnderflow, nullptr), EMathError);
+  EXPECT_THROW(throw EOutOfResources("Not enough timers available"), EOutOfMemory);
   EXPECT_THROW(throw EConvertError("x"), Exception);
-  EXPECT_STREQ(EOutOfResources(kNotEnoughTimers).className(), "EOutOfResources");
+  EXPECT_STREQ(EOutOfResources("Not enough timers available").className(), "EOutOfResources");
   EXPECT_STREQ(EMathError("m").className(), "EMathError");
   EXPECT_STREQ(Exception("m").className(), "Exception");
 }
@@ -62,12 +69,12 @@ TEST(OutOfMemory, EveryExhaustionRaisesTheSameObject) {
   // place that a destroyed one left.
   std::exception_ptr first, second;
   try {
-    raiseRunError(1, nullptr);
+    raiseRunError(RunError::kOutOfMemory, nullptr);
   } catch (const EOutOfMemory&) {
     first = std::current_exception();
   }
   try {
-    raiseRunError(1, nullptr);
+    raiseRunError(RunError::kOutOfMemory, nullptr);
   } catch (const EOutOfMemory& e) {
     second = std::current_exception();
     EXPECT_EQ(e.message(), "Out of memory");
@@ -78,8 +85,7 @@ TEST(OutOfMemory, EveryExhaustionRaisesTheSameObject) {
 
 TEST(OutOfMemory, AnExhaustedHeapIsReportedByThePremadeObject) {
   installErrorMapping();
-  const std::exception_ptr mapped =
-      mapAllocationFailure(std::make_exception_ptr(std::bad_alloc()));
+  const std::exception_ptr mapped = mapAllocationFailure(std::make_exception_ptr(std::bad_alloc()));
   EXPECT_EQ(mapped, outOfMemory());
   const std::exception_ptr other = std::make_exception_ptr(EZeroDivide("z"));
   EXPECT_EQ(mapAllocationFailure(other), other);

@@ -1,3 +1,4 @@
+// The factor computation: known values, the failing steps at the boundaries, the compounding walk.
 #include "calc/factors.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
+
+#include "tests/support/case_name.h"
 
 namespace calc {
 namespace {
@@ -33,17 +36,20 @@ TEST_P(ValuesTest, AllNineToFifteenDigits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ValuesTest,
-    ::testing::Values(
-        ValuesCase{10,
-                   "10",
-                   {"2.59374246011066", "0.385543289428824", "0.162745394881995",
-                    "6.14456710572267", "0.0627453948820857", "15.9374246010993",
-                    "22.8913421143952", "3.72546051178870", "59.3742460110225"}},
-        ValuesCase{1,
-                   "10",
-                   {"1.10000000000036", "0.909090909090992", "1.09999999999673",
-                    "0.909090909093720", "0.999999999996362", "1.00000000000364",
-                    "3.10055011967803e-11", "3.41060513163789e-11", "3.41060513164848e-11"}}));
+    ::testing::Values(ValuesCase{10,
+                                 "10",
+                                 {"2.59374246011066", "0.385543289428824", "0.162745394881995",
+                                  "6.14456710572267", "0.0627453948820857", "15.9374246010993",
+                                  "22.8913421143952", "3.72546051178870", "59.3742460110225"}},
+                      ValuesCase{1,
+                                 "10",
+                                 {"1.10000000000036", "0.909090909090992", "1.09999999999673",
+                                  "0.909090909093720", "0.999999999996362", "1.00000000000364",
+                                  "3.10055011967803e-11", "3.41060513163789e-11",
+                                  "3.41060513164848e-11"}}),
+    [](const auto& info) {
+      return test_support::caseName("N", info.param.n, "I", info.param.rate);
+    });
 
 TEST(Values, GradientFactorsForOnePeriodAreNotZero) {
   const FactorSet f = computeFactors(1, r48("10"));
@@ -112,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         // decay: P/G, then P/A, then P/F itself overflow
         BoundaryCase{119, "-50", O::kResults}, BoundaryCase{120, "-50", O::kOverflow},
         BoundaryCase{125, "-50", O::kOverflow}, BoundaryCase{126, "-50", O::kOverflow},
-        BoundaryCase{127, "-50", O::kOverflow},
-        BoundaryCase{1, "1e36", O::kResults}, BoundaryCase{2, "1e36", O::kOverflow},
-        BoundaryCase{32767, "0.001", O::kResults}));
+        BoundaryCase{127, "-50", O::kOverflow}, BoundaryCase{1, "1e36", O::kResults},
+        BoundaryCase{2, "1e36", O::kOverflow}, BoundaryCase{32767, "0.001", O::kResults}),
+    [](const auto& info) { return test_support::caseName(info.index, info.param); });
 
 }  // namespace
 }  // namespace calc
@@ -182,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"2.9e-37", -2, 3},       // i = 0
                       WalkCase{"0.001", 32700, 32767},  // the top of the range
                       WalkCase{"-0.001", 1, 40},        // a small negative rate
-                      WalkCase{"-0.001", -32768, -32760}));
+                      WalkCase{"-0.001", -32768, -32760}),
+    [](const auto& info) { return test_support::caseName(info.param); });
 
 TEST(CompoundingWalk, TheTopOfTheRangeGivesResults) {
   Compounding loop(r48("0.001"));

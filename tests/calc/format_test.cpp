@@ -1,3 +1,5 @@
+// The decimal conversion and the fixed-point format: tables, a sweep of every exponent, and the
+// floating-point environment.
 #include "calc/format.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +13,10 @@
 #include <string>
 
 #include "calc/parse.h"
+#include "calc/pow10.h"
 #include "calc/real48.h"
 #include "fp_env.h"
+#include "tests/support/case_name.h"
 
 namespace calc {
 namespace {
@@ -84,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{"-largest", -(2 - pow2(-39)) * pow2(126), "-1.70141E38"},
         // Exactly 12533549999999999982610152856343281664, just below a halfway point: the
         // 18-digit integer rounds up to ...500000 and the six digits then round up as well.
-        FixedCase{"647969347904 x 2^84", ldexp(Extended{647969347904}, 84), "1.25336E37"}));
+        FixedCase{"647969347904 x 2^84", ldexp(Extended{647969347904}, 84), "1.25336E37"}),
+    [](const auto& info) { return test_support::caseName(info.param.what); });
 
 TEST(FixedFormat, TheDecimalSeparatorIsAParameter) {
   EXPECT_EQ(formatFixed(nearest("2.59374246011"), 6, 5, ","), "2,59374");
@@ -144,7 +149,26 @@ INSTANTIATE_TEST_SUITE_P(
                       AnyCase{std::numeric_limits<Extended>::infinity(), 6, 5, "Inf"},
                       AnyCase{-std::numeric_limits<Extended>::infinity(), 6, 5, "-Inf"},
                       AnyCase{std::numeric_limits<Extended>::quiet_NaN(), 6, 5, "NaN"},
-                      AnyCase{-0.0L, 6, 5, "0.00000"}));
+                      AnyCase{-0.0L, 6, 5, "0.00000"}),
+    [](const auto& info) {
+      return test_support::caseName(info.index, static_cast<double>(info.param.value), "precision",
+                                    info.param.precision, "digits", info.param.digits);
+    });
+
+TEST(AddOneInLastPlace, CarriesLeftAndDropsTheDigitsThatBecomeTen) {
+  std::string digits = "129";
+  int exponent = 2;
+  addOneInLastPlace(digits, exponent);
+  EXPECT_EQ(digits, "13");
+  EXPECT_EQ(exponent, 2);
+  digits = "1";
+  addOneInLastPlace(digits, exponent);
+  EXPECT_EQ(digits, "2");
+  digits = "999";
+  addOneInLastPlace(digits, exponent);
+  EXPECT_EQ(digits, "1");
+  EXPECT_EQ(exponent, 3);
+}
 
 struct FormCase {
   Extended value;
@@ -175,7 +199,11 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{1e17L, 18, 0, {18, false, "1"}},
         FormCase{std::numeric_limits<Extended>::denorm_min(), 6, 4960, {-4950, false, "36452"}},
         FormCase{
-            std::numeric_limits<Extended>::min(), 15, 5000, {-4931, false, "336210314311209"}}));
+            std::numeric_limits<Extended>::min(), 15, 5000, {-4931, false, "336210314311209"}}),
+    [](const auto& info) {
+      return test_support::caseName(info.index, static_cast<double>(info.param.value), "precision",
+                                    info.param.precision, "decimals", info.param.decimals);
+    });
 
 // Every exponent of the six-byte format, random fractions, both signs. A fixed text is the exact
 // value rounded half away from zero to six significant digits or five decimals, whichever is
@@ -237,7 +265,9 @@ TEST_P(SweepTest, TextsParseBackWithinHalfAUnit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryExponent, SweepTest, ::testing::Range(1, 256));
+INSTANTIATE_TEST_SUITE_P(EveryExponent, SweepTest, ::testing::Range(1, 256), [](const auto& info) {
+  return test_support::caseName("exponentByte", info.param);
+});
 
 class FormatEnvironmentTest : public FpEnvFixture {};
 

@@ -1,21 +1,19 @@
+// Reading the decimal separator: the locale variables, compiled locales and odd decimal points.
 #include "calc/locale.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/numeric_locale.h"
-
-extern char** environ;
 
 // The C library's locale loader keeps the list it makes from LOCPATH for good; only these tests
 // set LOCPATH, so the leak checker is told to leave that one list alone.
@@ -44,35 +42,27 @@ class LocaleEnvironment : public ::testing::Test {
     }
   }
 
-  // Compiles a locale from the system's locale sources into a directory of our own, so that the
-  // test needs no locale installed on the machine. Empty when the sources or localedef are missing.
-  static std::optional<std::filesystem::path> compileLocale(const std::string& source) {
+  // A new directory of the test's own with the locale that `compile` puts into it; empty when
+  // that fails (the sources or localedef are missing).
+  static std::optional<std::filesystem::path> compiledInto(
+      const std::function<bool(const std::filesystem::path&)>& compile) {
     char pattern[] = "/tmp/factors-locale-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return std::nullopt;
     const std::filesystem::path dir(pattern);
-    const std::string out = (dir / (source + ".UTF-8")).string();
-    std::string name = source;
-    char arg0[] = "localedef", argI[] = "-i", argF[] = "-f", charmap[] = "UTF-8";
-    char* argv[] = {arg0,   argI, name.data(), argF, charmap, const_cast<char*>(out.c_str()),
-                    nullptr};
-    pid_t pid;
-    int status = 0;
-    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, argv, environ) == 0) {
-      waitpid(pid, &status, 0);
-      if (std::filesystem::exists(std::filesystem::path(out) / "LC_NUMERIC")) return dir;
-    }
+    if (compile(dir)) return dir;
     std::filesystem::remove_all(dir);
     return std::nullopt;
   }
 
-  // A locale "point.UTF-8" whose decimal point is `symbol`, in the directory returned.
+  // The system's locale `source` compiled, as "<source>.UTF-8".
+  static std::optional<std::filesystem::path> compileLocale(const std::string& source) {
+    return compiledInto([&](const auto& dir) { return test_support::compileLocale(dir, source); });
+  }
+
+  // A locale "point.UTF-8" whose decimal point is `symbol`.
   static std::optional<std::filesystem::path> compileDecimalPoint(const std::string& symbol) {
-    char pattern[] = "/tmp/factors-locale-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return std::nullopt;
-    const std::filesystem::path dir(pattern);
-    if (test_support::compileDecimalPointLocale(dir, symbol)) return dir;
-    std::filesystem::remove_all(dir);
-    return std::nullopt;
+    return compiledInto(
+        [&](const auto& dir) { return test_support::compileDecimalPointLocale(dir, symbol); });
   }
 
   static constexpr const char* kNames[] = {"LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH"};
@@ -113,11 +103,14 @@ TEST_P(CompiledLocaleTest, GivesTheFirstCharacterOfTheDecimalPoint) {
   std::filesystem::remove_all(*dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, CompiledLocaleTest,
-    ::testing::Values(CompiledCase{"de_DE", ",", "LC_ALL"},
-                      CompiledCase{"de_DE", ",", "LC_NUMERIC"}, CompiledCase{"de_DE", ",", "LANG"},
-                      CompiledCase{"ps_AF", "\xD9\xAB", "LC_ALL"}));  // U+066B, two bytes
+INSTANTIATE_TEST_SUITE_P(Sources, CompiledLocaleTest,
+                         ::testing::Values(CompiledCase{"de_DE", ",", "LC_ALL"},
+                                           CompiledCase{"de_DE", ",", "LC_NUMERIC"},
+                                           CompiledCase{"de_DE", ",", "LANG"},
+                                           CompiledCase{"ps_AF", "\xD9\xAB", "LC_ALL"}),
+                         [](const auto& info) {
+                           return test_support::caseName(info.param.source, info.param.variable);
+                         });  // U+066B, two bytes
 
 struct PointCase {
   const char* name;

@@ -1,3 +1,4 @@
+// The integer and real parses and the power-of-ten scaling, bit for bit.
 #include "calc/parse.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,10 @@
 #include <string>
 
 #include "calc/errors.h"
+#include "calc/pow10.h"
 #include "calc/short_string.h"
 #include "fp_env.h"
+#include "tests/support/case_name.h"
 
 namespace calc {
 namespace {
@@ -66,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"$000000001", 1},
                       IntegerCase{"$80000000", std::numeric_limits<std::int32_t>::min()},
                       IntegerCase{"-$80000000", std::numeric_limits<std::int32_t>::min()},
-                      IntegerCase{"  -$aB", -171}, IntegerCase{"268435455", 268435455}));
+                      IntegerCase{"  -$aB", -171}, IntegerCase{"268435455", 268435455}),
+    [](const auto& info) { return test_support::caseName(info.index, info.param.text); });
 
 INSTANTIATE_TEST_SUITE_P(
     Rejected, IntegerParseTest,
@@ -79,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"\t10", {}}, IntegerCase{"+-1", {}}, IntegerCase{"$ 1", {}},
                       IntegerCase{"%s%n%x", {}}, IntegerCase{"1%s", {}},
                       IntegerCase{"\xC3\xA9", {}}, IntegerCase{std::string(300, '7') + "x", {}},
-                      IntegerCase{std::string(100000, ' ') + "1x", {}}));
+                      IntegerCase{std::string(100000, ' ') + "1x", {}}),
+    [](const auto& info) { return test_support::caseName(info.index, info.param.text); });
 
 // ---- real text parse ----
 
@@ -130,16 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{".", "%s%n%x", {}}, RealCase{".", "1%n", {}},
         RealCase{".", "1" + std::string(68, ' ') + "x", 1.0L},
         RealCase{".", "12345678901234567890x" + std::string(49, '9'), {}},
-        RealCase{".", std::string(300, 'x'), {}}, RealCase{".", std::string(300, ' ') + "1", {}}));
+        RealCase{".", std::string(300, 'x'), {}}, RealCase{".", std::string(300, ' ') + "1", {}}),
+    [](const auto& info) { return test_support::caseName(info.index, info.param.text); });
 
-INSTANTIATE_TEST_SUITE_P(Comma, RealParseTest,
-                         ::testing::Values(RealCase{",", "1,5", 1.5L},
-                                           RealCase{",", "2,5e1", 25.0L}, RealCase{",", ",", 0.0L},
-                                           RealCase{",", "-,", -0.0L},
-                                           RealCase{",", "  -2,5  ", -2.5L},
-                                           RealCase{",", "1.5", {}}, RealCase{",", "1,5,", {}},
-                                           RealCase{",", "e5", {}},
-                                           RealCase{",", "1" + k62Spaces + "x", 1.0L}));
+INSTANTIATE_TEST_SUITE_P(
+    Comma, RealParseTest,
+    ::testing::Values(RealCase{",", "1,5", 1.5L}, RealCase{",", "2,5e1", 25.0L},
+                      RealCase{",", ",", 0.0L}, RealCase{",", "-,", -0.0L},
+                      RealCase{",", "  -2,5  ", -2.5L}, RealCase{",", "1.5", {}},
+                      RealCase{",", "1,5,", {}}, RealCase{",", "e5", {}},
+                      RealCase{",", "1" + k62Spaces + "x", 1.0L}),
+    [](const auto& info) { return test_support::caseName(info.index, info.param.text); });
 
 INSTANTIATE_TEST_SUITE_P(
     TwoByteSeparator, RealParseTest,  // U+066B
@@ -151,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RealCase{"\xD9\xAB", "1\xD9", {}},
                       // The "x" is the 63rd character although it is the 64th byte.
                       RealCase{"\xD9\xAB", "1\xD9\xAB" + std::string(60, '0') + "x", {}},
-                      RealCase{"\xD9\xAB", "1\xD9\xAB" + std::string(61, '0') + "x", 1.0L}));
+                      RealCase{"\xD9\xAB", "1\xD9\xAB" + std::string(61, '0') + "x", 1.0L}),
+    [](const auto& info) { return test_support::caseName(info.index, info.param.text); });
 
 TEST(RealParse, AFailingLongTextIsQuotedWhole) {
   const std::string text = "1" + std::string(60, ' ') + "2" + std::string(8, 'y');
@@ -237,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"overflow", 1, 4933, std::numeric_limits<Extended>::infinity()},
         ScaleCase{"underflow to zero", 1, -4999, 0.0L},
         ScaleCase{"beyond the tables", 1, 1 << 20, std::numeric_limits<Extended>::infinity()},
-        ScaleCase{"far below the tables", 1, -(1 << 20), 0.0L}));
+        ScaleCase{"far below the tables", 1, -(1 << 20), 0.0L}),
+    [](const auto& info) { return test_support::caseName(info.param.what); });
 
 TEST(ScalePow10, LargeEntriesAreTheNearestExtendedValues) {
   // The nearest extended values as the C library's correctly rounding conversion gives them on

@@ -1,3 +1,4 @@
+// The six-byte real: the store's bytes and overflow, load, and the loop's store.
 #include "calc/real48.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <optional>
 #include <random>
 #include <string>
+
+#include "tests/support/case_name.h"
 
 namespace calc {
 namespace {
@@ -53,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, StoreTest,
     ::testing::Values(
         StoreCase{"1", 1, "81 00 00 00 00 00"}, StoreCase{"10", 10, "84 00 00 00 00 20"},
-        StoreCase{"-10", -10, "84 00 00 00 00 a0"},
-        StoreCase{"0.1", 0.1L, "7d cd cc cc cc 4c"}, StoreCase{"1.1", 1.1L, "81 cd cc cc cc 0c"},
+        StoreCase{"-10", -10, "84 00 00 00 00 a0"}, StoreCase{"0.1", 0.1L, "7d cd cc cc cc 4c"},
+        StoreCase{"1.1", 1.1L, "81 cd cc cc cc 0c"},
         StoreCase{"1 + 2^-40", 1 + pow2(-40), "81 01 00 00 00 00"},
         StoreCase{"-(1 + 2^-40)", -(1 + pow2(-40)), "81 01 00 00 00 80"},
         StoreCase{"1 + 2^-40 - 2^-63", 1 + pow2(-40) - pow2(-63), "81 00 00 00 00 00"},
@@ -66,11 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"denormal", std::numeric_limits<Extended>::denorm_min(), "00 00 00 00 00 00"},
         StoreCase{"largest", (2 - pow2(-39)) * pow2(126), "ff ff ff ff ff 7f"},
         StoreCase{"just below the bound", kLargestBound - pow2(63), "ff ff ff ff ff 7f"},
-        StoreCase{"the bound", kLargestBound, nullptr}, StoreCase{"-bound", -kLargestBound, nullptr},
-        StoreCase{"2^127", pow2(127), nullptr},
+        StoreCase{"the bound", kLargestBound, nullptr},
+        StoreCase{"-bound", -kLargestBound, nullptr}, StoreCase{"2^127", pow2(127), nullptr},
         StoreCase{"infinity", std::numeric_limits<Extended>::infinity(), nullptr},
         StoreCase{"-infinity", -std::numeric_limits<Extended>::infinity(), nullptr},
-        StoreCase{"NaN", std::numeric_limits<Extended>::quiet_NaN(), nullptr}));
+        StoreCase{"NaN", std::numeric_limits<Extended>::quiet_NaN(), nullptr}),
+    [](const auto& info) { return test_support::caseName(info.param.what); });
 
 TEST(Load, ExponentZeroIsPlusZeroWhateverTheOtherBytes) {
   const Real48 junk = Real48::fromBytes({0x00, 0x12, 0x34, 0x56, 0x78, 0x9a});
@@ -151,9 +155,15 @@ TEST(StoreValue, AgreesWithTheStore) {
     for (int n = 0; n < 400; ++n) {
       std::uint64_t m = rng() | (std::uint64_t{1} << 63);
       switch (n % 4) {
-        case 1: m = (m & ~std::uint64_t{0xFFFFFF}) | 0x800000; break;  // halfway
-        case 2: m = (m & ~std::uint64_t{0xFFFFFF}) | 0x7FFFFF; break;  // just below
-        case 3: m = (m & ~std::uint64_t{0xFFFFFF}) | 0x800001; break;  // just above
+        case 1:
+          m = (m & ~std::uint64_t{0xFFFFFF}) | 0x800000;
+          break;  // halfway
+        case 2:
+          m = (m & ~std::uint64_t{0xFFFFFF}) | 0x7FFFFF;
+          break;  // just below
+        case 3:
+          m = (m & ~std::uint64_t{0xFFFFFF}) | 0x800001;
+          break;  // just above
       }
       if (n == 4) m = ~std::uint64_t{0};                    // carries into the next binade
       if (n == 8) m = ~std::uint64_t{0xFFFFFF} | 0x800000;  // halfway below the next power

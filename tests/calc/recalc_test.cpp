@@ -1,3 +1,5 @@
+// The recalculation: the nine texts and tooltips, the defaults, the first failing step, the
+// length limits and apply().
 #include "calc/recalc.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +10,12 @@
 
 #include "calc/errors.h"
 #include "calc/short_string.h"
+#include "tests/support/repeat.h"
 
 namespace calc {
 namespace {
 
-std::string repeat(std::string_view piece, std::size_t times) {
-  std::string s;
-  for (std::size_t k = 0; k < times; ++k) s.append(piece);
-  return s;
-}
+using test_support::repeat;
 
 TEST(Recalculate, TenPeriodsAtTenPercent) {
   const std::array<const char*, kFactorCount> texts = {"2.59374",  "0.38554", "0.16275",

@@ -1,3 +1,4 @@
+// Counting and cutting texts by characters, invalid UTF-8 included.
 #include "calc/short_string.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Solving for the rate and the number of periods: textbook cases, edges and no solution.
 #include "calc/solve.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "calc/format.h"
 #include "calc/parse.h"
 #include "calc/recalc.h"
+#include "tests/support/case_name.h"
 
 namespace calc {
 namespace {
@@ -307,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"0.00012", ".", "1.2E-4"}, TextCase{"0.05", ".", "0.05"},
                       TextCase{"1e20", ".", "1E20"}, TextCase{"-2.5e-30", ",", "-2,5E-30"},
                       TextCase{"1000000", ".", "1E6"}, TextCase{"100000", ".", "1E5"},
-                      TextCase{"100", ".", "100"}));
+                      TextCase{"100", ".", "100"}),
+    [](const auto& info) { return test_support::caseName(info.param.text); });
 
 TEST(ShortestText, ReadsBackAsTheSameRate) {
   std::mt19937_64 random(48);

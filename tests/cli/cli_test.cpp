@@ -1,8 +1,5 @@
 // factors-cli end to end: the real binary, its standard streams and its exit status.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +7,7 @@
 #include <vector>
 
 #include "run_cli.h"
+#include "tests/support/case_name.h"
 #include "tests/support/numeric_locale.h"
 
 namespace cli_test {
@@ -375,7 +373,14 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--table", "--rate", "10", "--periods", "1..3"},
                       std::vector<std::string>{"--solve", "P/A", "6", "--periods", "10"},
                       std::vector<std::string>{"--solve", "F/P", "2", "--rate", "10"},
-                      std::vector<std::string>{"--help"}));
+                      std::vector<std::string>{"--help"}),
+    [](const auto& info) {
+      return test_support::caseName([&] {
+        std::string words;
+        for (const std::string& w : info.param) words += w + " ";
+        return words;
+      }());
+    });
 
 struct UsageCase {
   const char* name;
@@ -467,15 +472,7 @@ class CommaLocale : public ::testing::Test {
     char pattern[] = "/tmp/factors-cli-locale-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     dir_ = pattern;
-    const std::string out = dir_ + "/de_DE.UTF-8";
-    char arg0[] = "localedef", argI[] = "-i", source[] = "de_DE", argF[] = "-f",
-         charmap[] = "UTF-8";
-    char* argv[] = {arg0, argI, source, argF, charmap, const_cast<char*>(out.c_str()), nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, argv, environ) != 0) return;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    compiled_ = std::filesystem::exists(out + "/LC_NUMERIC");
+    compiled_ = test_support::compileLocale(dir_, "de_DE");
     // The C library's locale loader keeps the list it builds from LOCPATH for the life of the
     // process; a sanitized build's leak checker is told to leave that one allocation alone.
     std::ofstream(dir_ + "/leaks.supp") << "leak:__argz_add_sep\n";
@@ -783,7 +780,8 @@ TEST_P(BreakingSeparator, FallsBackToThePoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, BreakingSeparator,
-                         ::testing::Values("<U0009>", "<U000A>", "<U000D>", "<U0085>"));
+                         ::testing::Values("<U0009>", "<U000A>", "<U000D>", "<U0085>"),
+                         [](const auto& info) { return test_support::caseName(info.param); });
 
 }  // namespace
 }  // namespace cli_test

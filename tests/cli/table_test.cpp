@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run_cli.h"
+#include "tests/support/case_name.h"
 
 namespace cli_test {
 namespace {
@@ -77,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(Table, TableRows,
                                            RangeCase{"0.001", 32700, 32767},  // the top
                                            RangeCase{"-200", -1, 5},          // F/P = (-1)^N
                                            RangeCase{"9e-11", -1, 3},         // R = 1
-                                           RangeCase{"2.9e-37", -1, 3}));     // i = 0
+                                           RangeCase{"2.9e-37", -1, 3}),
+                         [](const auto& info) {
+                           return test_support::caseName(info.param);
+                         });  // i = 0
 
 // A table whose output fails stops and says so: on /dev/full, over the whole 16-bit range.
 TEST(TableOutput, FailedWriteEndsTheRunWithStatusOne) {

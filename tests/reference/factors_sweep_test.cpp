@@ -14,6 +14,7 @@
 
 #include "calc/factors.h"
 #include "tests/reference/reference_factors.h"
+#include "tests/support/case_name.h"
 
 namespace reference {
 namespace {
@@ -237,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupingCase{"A/F at 13.2096898130985 %", 13, 0x535ae3b49984},
                       GroupingCase{"A/F at 1.34543857042263 %", 24, 0x2c3754c15f81},
                       GroupingCase{"P/F at 0.499043232176973 %", 52, 0x7f829832fb7f},
-                      GroupingCase{"P/F at 7.85076817133813 %", 53, 0x7b397e2c0c83}));
+                      GroupingCase{"P/F at 7.85076817133813 %", 53, 0x7b397e2c0c83}),
+    [](const auto& info) { return test_support::caseName(info.param.what); });
 
 }  // namespace
 }  // namespace reference

@@ -1,3 +1,5 @@
+// The independent model of the factor computation: every operation formed exactly with big
+// integers and rounded once, as the header says.
 #include "tests/reference/reference_factors.h"
 
 #include <cstdio>

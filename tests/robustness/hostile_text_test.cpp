@@ -8,15 +8,13 @@
 #include "calc/parse.h"
 #include "calc/recalc.h"
 #include "calc/short_string.h"
+#include "tests/support/case_name.h"
+#include "tests/support/repeat.h"
 
 namespace calc {
 namespace {
 
-std::string repeat(std::string_view piece, std::size_t times) {
-  std::string s;
-  for (std::size_t k = 0; k < times; ++k) s += piece;
-  return s;
-}
+using test_support::repeat;
 
 struct HostileCase {
   const char* name;
@@ -63,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "'" + repeat("\xC3\xA9", 254)},
         HostileCase{"HugePasteOfDirectives", "10", repeat("%s", 50000), "'" + repeat("%s", 127)},
         // Only the first 63 characters are parsed: a valid start followed by blanks is a rate.
-        HostileCase{"HugePasteParsedWithinItsWindow", "10", "2.5" + repeat(" ", 99997), "",
-                    "2.5"}));
+        HostileCase{"HugePasteParsedWithinItsWindow", "10", "2.5" + repeat(" ", 99997), "", "2.5"}),
+    [](const auto& info) { return test_support::caseName(info.param.name); });
 
 TEST(HostileText, RealParseOfAHugeTextQuotesItsFirstCharacters) {
   const std::string text = "x" + repeat("9", 100000);

@@ -1,4 +1,6 @@
-#include "run_cli.h"
+// The child process behind runProgram and CoProcess: fork, its standard streams, its limits, and
+// the threads that read what it writes.
+#include "tests/support/subprocess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,25 +21,17 @@
 #include <stdexcept>
 #include <thread>
 
-namespace cli_test {
+namespace test_support {
 namespace {
 
 // How long a test waits for an answer before it counts the child as hung: far beyond any run.
 constexpr int kPatienceMs = 20000;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A temporary file that is removed when it goes out of scope.
 class TempFile {
  public:
   TempFile() {
-    char name[] = "/tmp/factors-cli-test-XXXXXX";
+    char name[] = "/tmp/factors-test-XXXXXX";
     fd_ = mkstemp(name);
     if (fd_ < 0) throw std::runtime_error("mkstemp failed");
     path_ = name;
@@ -131,13 +125,20 @@ class Capture {
 struct Limits {
   std::size_t dataBytes = 0;
   std::size_t addressSpaceBytes = 0;
+  std::size_t stackBytes = 0;
 };
 
-// Starts factors-cli with the given descriptors as its standard streams (`in` < 0: none).
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-            int in, int out, int err, const Limits& limits = {}) {
+void setLimit(int resource, std::size_t bytes) {
+  if (bytes == 0) return;
+  const rlimit limit{bytes, bytes};
+  setrlimit(resource, &limit);
+}
+
+// Starts `program` with the given descriptors as its standard streams (`in` < 0: none).
+pid_t spawn(std::string program, const std::vector<std::string>& args,
+            const std::vector<std::string>& environment, int in, int out, int err,
+            const Limits& limits = {}) {
   std::vector<char*> argv;
-  std::string program = FACTORS_CLI;
   argv.push_back(program.data());
   std::vector<std::string> copies(args);
   for (std::string& a : copies) argv.push_back(a.data());
@@ -157,14 +158,9 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     }
     dup2(out, 1);
     dup2(err, 2);
-    if (limits.dataBytes != 0) {
-      const rlimit limit{limits.dataBytes, limits.dataBytes};
-      setrlimit(RLIMIT_DATA, &limit);
-    }
-    if (limits.addressSpaceBytes != 0) {
-      const rlimit limit{limits.addressSpaceBytes, limits.addressSpaceBytes};
-      setrlimit(RLIMIT_AS, &limit);
-    }
+    setLimit(RLIMIT_DATA, limits.dataBytes);
+    setLimit(RLIMIT_AS, limits.addressSpaceBytes);
+    setLimit(RLIMIT_STACK, limits.stackBytes);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -214,11 +210,16 @@ void waitUntilWaitingForInput(pid_t pid, int slave) {
 
 }  // namespace
 
-std::string golden(const std::string& name) {
-  return readFile(std::string(GOLDEN_DIR) + "/" + name);
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
-RunResult runCli(const std::vector<std::string>& args, const RunOptions& options) {
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options) {
   // A child that stops reading early must not end the test by a broken pipe.
   std::signal(SIGPIPE, SIG_IGN);
   Capture out(options.outSink), err(options.errSink);
@@ -250,9 +251,10 @@ RunResult runCli(const std::vector<std::string>& args, const RunOptions& options
       break;
   }
 
-  const pid_t pid = spawn(
-      args, options.environment, childIn, outFd, err.childFd(),
-      {.dataBytes = options.dataLimitBytes, .addressSpaceBytes = options.addressSpaceLimitBytes});
+  const pid_t pid = spawn(program, args, options.environment, childIn, outFd, err.childFd(),
+                          {.dataBytes = options.dataLimitBytes,
+                           .addressSpaceBytes = options.addressSpaceLimitBytes,
+                           .stackBytes = options.stackLimitBytes});
   if (!options.outputPath.empty()) close(outFd);
   out.start();
   err.start();
@@ -267,9 +269,23 @@ RunResult runCli(const std::vector<std::string>& args, const RunOptions& options
   }
   if (hangUp) close(childIn);
 
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
   RunResult r;
+  int wstatus = 0;
+  if (options.timeoutSeconds > 0) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &wstatus, 0);
+        r.timedOut = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  } else {
+    waitpid(pid, &wstatus, 0);
+  }
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   r.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   r.out = out.text();
@@ -277,13 +293,14 @@ RunResult runCli(const std::vector<std::string>& args, const RunOptions& options
   return r;
 }
 
-CoProcess::CoProcess(const std::vector<std::string>& args, Sink outSink) {
+CoProcess::CoProcess(const std::string& program, const std::vector<std::string>& args,
+                     Sink outSink) {
   std::signal(SIGPIPE, SIG_IGN);
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const auto [parentOut, childOut] =
       outSink == Sink::kTerminal ? openRawTerminal() : openPipeFromChild();
-  pid_ = spawn(args, {"LC_ALL=C"}, ends[0], childOut, 2);
+  pid_ = spawn(program, args, {"LC_ALL=C"}, ends[0], childOut, 2);
   close(ends[0]);
   close(childOut);
   in_ = ends[1];
@@ -333,4 +350,4 @@ int CoProcess::finish() {
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
-}  // namespace cli_test
+}  // namespace test_support

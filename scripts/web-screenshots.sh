@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The page beside the window, at N = 12 and i% = 7.5, into the screenshot directory given:
+#   web-12-7.5.png         the page in headless Chromium, its 606 x 534 client area
+#   window-12-7.5.png      the window on the current X display, the same input
+#   web-beside-window.png  the two side by side
+# scripts/screenshots.sh runs it when the web build is there. The window runs alone on a virtual
+# display of its own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$1
+
+if [ "${2:-}" != "--on-display" ]; then
+  mkdir -p "$out"
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" "$out" --on-display
+fi
+
+export QT_QPA_PLATFORM=xcb
+build/default/app/factors &
+app=$!
+trap 'kill "$app" 2>/dev/null || true' EXIT
+title="End-of-Period Compound Interest Factors"
+main=$(xdotool search --sync --onlyvisible --pid "$app" --name "^$title\$" | head -n1)
+xdotool windowfocus --sync "$main"
+xdotool type --delay 150 "12"
+xdotool key Tab
+xdotool type --delay 150 "7.5"
+# The pointer away from the fields, so that no tooltip covers them.
+xdotool mousemove 0 0
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$main")"
+scrot --overwrite -a "$X,$Y,$WIDTH,$HEIGHT" "$out/window-12-7.5.png"
+echo "screenshots: $out/window-12-7.5.png"
+
+NODE_PATH=build/web/web/tests/npm/node_modules node web/screenshot.js build/web/web/factors.html \
+  "$out/web-12-7.5.png" "$out/window-12-7.5.png" "$out/web-beside-window.png"

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The calculator as a web page, built by Emscripten into build/web/web/factors.html: one file with
+# everything in it, to open from disk or to put on any static web host.
+#
+#   bash scripts/web.sh build   # installs what it needs, builds the page and factors-batch.js
+#   bash scripts/web.sh serve   # serves the page on 127.0.0.1 and prints its address (PORT=8000)
+#   bash scripts/web.sh test    # the browser tests and the batch comparison with factors-cli
+#   bash scripts/web.sh bench   # the page's speed in headless Chromium
+set -euo pipefail
+cd "$(dirname "$0")/.."
+page=build/web/web/factors.html
+
+build() {
+  bash scripts/install-deps.sh --web
+  cmake --preset web >/dev/null
+  cmake --build --preset web
+  echo "web: $page"
+}
+
+case "${1:-}" in
+  build)
+    build
+    ;;
+  serve)
+    [ -f "$page" ] || build
+    exec python3 - "$page" "${PORT:-8000}" <<'PY'
+import http.server
+import sys
+
+page_path, port = sys.argv[1], int(sys.argv[2])
+
+
+class PageHandler(http.server.BaseHTTPRequestHandler):
+    """Answers with the page and nothing else."""
+
+    def do_GET(self):
+        if self.path not in ("/", "/factors.html"):
+            self.send_error(404)
+            return
+        with open(page_path, "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+with http.server.ThreadingHTTPServer(("127.0.0.1", port), PageHandler) as server:
+    print(f"web: serving the page at http://127.0.0.1:{server.server_address[1]}/factors.html"
+          " (Ctrl+C ends)", flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+PY
+    ;;
+  test)
+    build
+    # The batch entry is held to the native factors-cli of the default build.
+    cmake --preset default >/dev/null
+    cmake --build --preset default --target factors-cli
+    ctest --preset web
+    ;;
+  bench)
+    build
+    NODE_PATH=build/web/web/tests/npm/node_modules node web/bench/page_bench.js "$page"
+    ;;
+  *)
+    sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
+    exit 2
+    ;;
+esac
