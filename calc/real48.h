@@ -111,6 +111,31 @@ inline Extended loadBits(std::uint64_t w) {
   return static_cast<Extended>(significand) * detail::kLoadScale[e];
 }
 
+namespace detail {
+
+// The store's rounding on the fields of an extended value: the exponent byte e and the 40-bit
+// significand top with its leading bit, both 0 for a magnitude below 2^-128. Inlined whole,
+// so that RunError::kOverflow reports the return address of the function the store runs in.
+struct Rounded {
+  int e;
+  std::uint64_t top;
+};
+[[gnu::always_inline]] inline Rounded roundForStore(std::uint16_t signExp, std::uint64_t m) {
+  int e = (signExp & 0x7FFF) - (kExtendedBias - kExponentBias);
+  if (e <= 0) [[unlikely]]
+    return {0, 0};
+  std::uint64_t top = (m >> 24) + ((m >> 23) & 1);  // 40 bits, rounded
+  if (top >> 40) [[unlikely]] {                     // carry out: 1.000... one binade up
+    top >>= 1;
+    ++e;
+  }
+  if (e >= 256) [[unlikely]]
+    raiseRunError(RunError::kOverflow, __builtin_return_address(0));
+  return {e, top};
+}
+
+}  // namespace detail
+
 // Store to six-byte real: magnitudes below 2^-128 (tested before rounding) become zero; the 64-bit
 // significand is cut to 40 bits and rounded up when the next bit is set (ties away from zero);
 // magnitudes that then reach 2^127, infinities and NaNs raise RunError::kOverflow. Yields the six
@@ -129,16 +154,9 @@ inline std::uint64_t storeBits(Extended x) {
   std::memcpy(&signExp, raw + 8, 2);
 #endif
 
-  int e = (signExp & 0x7FFF) - (detail::kExtendedBias - detail::kExponentBias);
-  if (e <= 0) return 0;
-  std::uint64_t top = (m >> 24) + ((m >> 23) & 1);  // 40 bits, rounded
-  if (top >> 40) {                                  // carry out: 1.000... one binade up
-    top >>= 1;
-    ++e;
-  }
-  if (e >= 256) [[unlikely]]
-    raiseRunError(RunError::kOverflow, __builtin_return_address(0));
-  return static_cast<std::uint64_t>(e) | (top & detail::kFractionMask) << 8 |
+  const detail::Rounded r = detail::roundForStore(signExp, m);
+  if (r.e == 0) return 0;
+  return static_cast<std::uint64_t>(r.e) | (r.top & detail::kFractionMask) << 8 |
          static_cast<std::uint64_t>(signExp >> 15) << 47;
 }
 
@@ -219,8 +237,15 @@ class LoopStore {
  public:
   Extended operator()(Extended x) {
 #if FACTORS_SOFT_EXTENDED
-    // The software type's fields are at hand, so the store itself is the cheapest way.
-    return loadBits(storeBits(x));
+    // The software type's fields are at hand: the store's rounding runs on them directly, without
+    // the six bytes between.
+    const detail::Rounded r = detail::roundForStore(x.signExponent(), x.significand());
+    if (r.e == 0) [[unlikely]]
+      return 0;
+    return Extended::fromBits(
+        static_cast<std::uint16_t>((x.signExponent() & 0x8000) |
+                                   (r.e + detail::kExtendedBias - detail::kExponentBias)),
+        std::uint64_t{1} << 63 | (r.top & detail::kFractionMask) << 24);
 #endif
     Extended hi;
     if (detail::roundInBinade(x, hi, binade_)) [[likely]]

@@ -59,10 +59,10 @@ inline void divideBySignificand(unsigned __int128 n, std::uint64_t d, std::uint6
   std::uint64_t q1 = static_cast<std::uint64_t>(estimate >> 64);
   const auto q0 = static_cast<std::uint64_t>(estimate);
   std::uint64_t rest = n0 - q1 * d;
-  if (rest > q0) {
-    --q1;
-    rest += d;
-  }
+  // This correction depends on the operands' low bits: a mask, not a branch that mispredicts.
+  const std::uint64_t high = 0 - static_cast<std::uint64_t>(rest > q0);
+  q1 += high;
+  rest += d & high;
   if (rest >= d) [[unlikely]] {
     ++q1;
     rest -= d;
@@ -255,6 +255,7 @@ class SoftExtended {
 
   // The exact value significand x 2^(exponent - 127), with the significand's top bit set and
   // anything below bit 0 folded into bit 0, rounded to the format; adds its flags to *flags.
+  // The edges of the range go out of line, which leaves the common case short enough to inline.
   static constexpr SoftExtended roundPack(bool negative, int exponent, unsigned __int128 sig,
                                           unsigned* flags) {
     int biased = exponent + kBias;
@@ -265,7 +266,9 @@ class SoftExtended {
       if (lo != 0) {
         *flags |= kFlagPrecision;
         const std::uint64_t half = std::uint64_t{1} << 63;
-        hi += lo > half || (lo == half && (hi & 1));
+        // Without branches: which way the comparison goes depends on the low bits.
+        hi += static_cast<std::uint64_t>(lo > half) |
+              (static_cast<std::uint64_t>(lo == half) & hi & 1);
         if (hi == 0) {
           hi = half;
           ++biased;
@@ -273,6 +276,14 @@ class SoftExtended {
       }
       return fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased), hi);
     }
+    return roundPackEdge(negative, biased, sig, flags);
+  }
+
+  // roundPack below and at the top of the range, by the biased exponent.
+  [[gnu::cold, gnu::noinline]] static constexpr SoftExtended roundPackEdge(bool negative,
+                                                                           int biased,
+                                                                           unsigned __int128 sig,
+                                                                           unsigned* flags) {
     if (biased <= 0) {
       // Below the normal range: denormalise to the exponent of the smallest normal and round
       // there. The x87 counts a result as tiny only when it would stay below the normal range

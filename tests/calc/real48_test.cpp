@@ -174,9 +174,22 @@ TEST(StoreValue, AgreesWithTheStore) {
     }
   }
   check(0);
+  check(-Extended{0});
   check(std::numeric_limits<Extended>::infinity());
+  check(-std::numeric_limits<Extended>::infinity());
   check(std::numeric_limits<Extended>::quiet_NaN());
   check(std::numeric_limits<Extended>::denorm_min());
+#if FACTORS_SOFT_EXTENDED
+  // The software type's loop store rounds the fields themselves, so it meets encodings that no
+  // arithmetic here makes too: significands without their integer bit, at every exponent byte edge.
+  for (const std::uint16_t exponent : {0x0000, 0x3F7E, 0x3F7F, 0x407D, 0x407E, 0x7FFE, 0x7FFF}) {
+    for (const std::uint64_t m :
+         {std::uint64_t{0x7FFFFFFFFFFFFFFF}, std::uint64_t{0x0000008000800000}, std::uint64_t{1}}) {
+      check(Extended::fromBits(exponent, m));
+      check(Extended::fromBits(exponent | 0x8000, m));
+    }
+  }
+#endif
 }
 
 }  // namespace
