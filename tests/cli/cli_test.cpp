@@ -25,14 +25,17 @@ std::string lineOf(const std::string& text, std::size_t index) {
   return text.substr(start, text.find('\n', start) - start);
 }
 
+// A failing case of the tables below is printed by its name.
+template <class Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 struct OutcomeCase {
   const char* name;
   std::vector<std::string> args;
   int status;
   std::string out;  // a file of golden/ when it starts with "@"
   std::string err;
-
-  friend void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Outcome : public ::testing::TestWithParam<OutcomeCase> {};
@@ -300,8 +303,6 @@ struct BatchCase {
   const char* name;
   std::string input;
   std::string out;
-
-  friend void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BatchShapes : public ::testing::TestWithParam<BatchCase> {};
@@ -385,8 +386,6 @@ INSTANTIATE_TEST_SUITE_P(
 struct UsageCase {
   const char* name;
   std::vector<std::string> args;
-
-  friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Usage : public ::testing::TestWithParam<UsageCase> {};
@@ -540,8 +539,6 @@ struct ReadFailureCase {
   Input input;
   std::string out;
   std::string err;
-
-  friend void PrintTo(const ReadFailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ReadFailure : public ::testing::TestWithParam<ReadFailureCase> {};
@@ -580,8 +577,6 @@ struct TerminalCase {
   bool onStdout;  // the stream under test: standard output, or else standard error
   Sink sink;
   std::string expected;  // that stream's whole text
-
-  friend void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Terminal : public ::testing::TestWithParam<TerminalCase> {};
@@ -684,8 +679,6 @@ struct CoProcessCase {
   const char* name;
   std::vector<std::string> args;
   Sink out;
-
-  friend void PrintTo(const CoProcessCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LineByLine : public ::testing::TestWithParam<CoProcessCase> {};
