@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_cli.h"
@@ -37,6 +38,12 @@ struct OutcomeCase {
   std::string out;  // a file of golden/ when it starts with "@"
   std::string err;
 };
+
+// A command line refused with status 2: nothing on standard output, and on standard error the
+// reason, then the usage.
+OutcomeCase usageError(const char* name, std::vector<std::string> args, const std::string& reason) {
+  return {name, std::move(args), kUsage, "", "factors-cli: " + reason + "\n" + golden("usage.txt")};
+}
 
 class Outcome : public ::testing::TestWithParam<OutcomeCase> {};
 
@@ -205,64 +212,27 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     SolveCommandLines, Outcome,
     ::testing::Values(
-        OutcomeCase{
-            "NeitherPeriodsNorRate",
-            {"--solve", "F/P", "2"},
-            kUsage,
-            "",
-            "factors-cli: --solve needs either --periods N or --rate RATE\n" + golden("usage.txt")},
-        OutcomeCase{
-            "BothPeriodsAndRate",
-            {"--solve", "F/P", "2", "--rate", "10", "--periods", "10"},
-            kUsage,
-            "",
-            "factors-cli: --solve needs either --periods N or --rate RATE\n" + golden("usage.txt")},
-        OutcomeCase{
-            "UnknownFactor",
-            {"--solve", "f/p", "2", "--rate", "10"},
-            kUsage,
-            "",
-            "factors-cli: --solve needs a FACTOR of F/P, P/F, A/P, P/A, A/F, F/A, P/G, A/G, F/G\n" +
-                golden("usage.txt")},
-        OutcomeCase{"MissingValue",
-                    {"--rate", "10", "--solve", "F/P"},
-                    kUsage,
-                    "",
-                    "factors-cli: --solve needs FACTOR and VALUE\n" + golden("usage.txt")},
-        OutcomeCase{"OptionInPlaceOfValue",
-                    {"--solve", "F/P", "--rate", "10"},
-                    kUsage,
-                    "",
-                    "factors-cli: --solve needs FACTOR and VALUE\n" + golden("usage.txt")},
-        OutcomeCase{
-            "WithAnInput",
-            {"--solve", "F/P", "2", "--rate", "10", "10"},
-            kUsage,
-            "",
-            "factors-cli: --solve takes only --periods N or --rate RATE\n" + golden("usage.txt")},
-        OutcomeCase{
-            "WithCsv",
-            {"--solve", "F/P", "2", "--rate", "10", "--csv"},
-            kUsage,
-            "",
-            "factors-cli: --solve takes only --periods N or --rate RATE\n" + golden("usage.txt")},
-        OutcomeCase{"WithTable",
-                    {"--table", "--solve", "F/P", "2", "--rate", "10", "--periods", "1..2"},
-                    kUsage,
-                    "",
-                    "factors-cli: --table and --solve are two forms\n" + golden("usage.txt")},
-        OutcomeCase{
-            "WithBatch",
-            {"--batch", "--solve", "F/P", "2"},
-            kUsage,
-            "",
-            "factors-cli: --batch takes no other option or argument than --line-buffered\n" +
-                golden("usage.txt")},
-        OutcomeCase{"Twice",
-                    {"--solve", "F/P", "2", "--solve", "P/F", "2", "--rate", "10"},
-                    kUsage,
-                    "",
-                    "factors-cli: --solve given twice\n" + golden("usage.txt")}),
+        usageError("NeitherPeriodsNorRate", {"--solve", "F/P", "2"},
+                   "--solve needs either --periods N or --rate RATE"),
+        usageError("BothPeriodsAndRate", {"--solve", "F/P", "2", "--rate", "10", "--periods", "10"},
+                   "--solve needs either --periods N or --rate RATE"),
+        usageError("UnknownFactor", {"--solve", "f/p", "2", "--rate", "10"},
+                   "--solve needs a FACTOR of F/P, P/F, A/P, P/A, A/F, F/A, P/G, A/G, F/G"),
+        usageError("MissingValue", {"--rate", "10", "--solve", "F/P"},
+                   "--solve needs FACTOR and VALUE"),
+        usageError("OptionInPlaceOfValue", {"--solve", "F/P", "--rate", "10"},
+                   "--solve needs FACTOR and VALUE"),
+        usageError("WithAnInput", {"--solve", "F/P", "2", "--rate", "10", "10"},
+                   "--solve takes only --periods N or --rate RATE"),
+        usageError("WithCsv", {"--solve", "F/P", "2", "--rate", "10", "--csv"},
+                   "--solve takes only --periods N or --rate RATE"),
+        usageError("WithTable",
+                   {"--table", "--solve", "F/P", "2", "--rate", "10", "--periods", "1..2"},
+                   "--table and --solve are two forms"),
+        usageError("WithBatch", {"--batch", "--solve", "F/P", "2"},
+                   "--batch takes no other option or argument than --line-buffered"),
+        usageError("Twice", {"--solve", "F/P", "2", "--solve", "P/F", "2", "--rate", "10"},
+                   "--solve given twice")),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Single, ArgumentsAreCutLikeAControlRead) {
