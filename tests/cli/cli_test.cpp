@@ -39,6 +39,16 @@ struct OutcomeCase {
   std::string err;
 };
 
+// A command line that runs: its output, and nothing on standard error.
+OutcomeCase succeeded(const char* name, std::vector<std::string> args, std::string out) {
+  return {name, std::move(args), kOk, std::move(out), ""};
+}
+
+// A command line that fails with status 1: nothing on standard output, and the message.
+OutcomeCase failed(const char* name, std::vector<std::string> args, std::string err) {
+  return {name, std::move(args), kFailed, "", std::move(err)};
+}
+
 // A command line refused with status 2: nothing on standard output, and on standard error the
 // reason, then the usage.
 OutcomeCase usageError(const char* name, std::vector<std::string> args, const std::string& reason) {
@@ -58,155 +68,77 @@ TEST_P(Outcome, StatusAndStreams) {
 INSTANTIATE_TEST_SUITE_P(
     Single, Outcome,
     ::testing::Values(
-        OutcomeCase{"TenAndTen", {"10", "10"}, kOk, "@single_10_10.txt", ""},
-        OutcomeCase{"EmptyTexts", {"", ""}, kOk, "@single_empty.txt", ""},
-        OutcomeCase{"ZeroRateShownAsTyped", {"10", "0"}, kOk, "@single_10_0.txt", ""},
-        OutcomeCase{"ZeroPeriods", {"0", "10"}, kFailed, "", "Floating point division by zero.\n"},
-        OutcomeCase{"NegativePeriodsAreAnInput",
-                    {"-1", "10"},
-                    kFailed,
-                    "",
-                    "Floating point division by zero.\n"},
-        OutcomeCase{
-            "BothBad", {"abc", "xyz"}, kFailed, "", "'abc' is not a valid integer value.\n"},
-        OutcomeCase{"RateTooLarge", {"10", "1e39"}, kFailed, "", "Floating point overflow.\n"},
-        OutcomeCase{"InvalidOperation",
-                    {"10", "2.9e-37"},
-                    kFailed,
-                    "",
-                    "Invalid floating point operation.\n"},
-        OutcomeCase{"PercentSignIsNoFormat",
-                    {"%s%n", "10"},
-                    kFailed,
-                    "",
-                    "'%s%n' is not a valid integer value.\n"},
+        succeeded("TenAndTen", {"10", "10"}, "@single_10_10.txt"),
+        succeeded("EmptyTexts", {"", ""}, "@single_empty.txt"),
+        succeeded("ZeroRateShownAsTyped", {"10", "0"}, "@single_10_0.txt"),
+        failed("ZeroPeriods", {"0", "10"}, "Floating point division by zero.\n"),
+        failed("NegativePeriodsAreAnInput", {"-1", "10"}, "Floating point division by zero.\n"),
+        failed("BothBad", {"abc", "xyz"}, "'abc' is not a valid integer value.\n"),
+        failed("RateTooLarge", {"10", "1e39"}, "Floating point overflow.\n"),
+        failed("InvalidOperation", {"10", "2.9e-37"}, "Invalid floating point operation.\n"),
+        failed("PercentSignIsNoFormat", {"%s%n", "10"}, "'%s%n' is not a valid integer value.\n"),
         // Only "--" starts an option, so a short dash is an input like any other text.
-        OutcomeCase{"ShortDashIsAnInput",
-                    {"10", "-h"},
-                    kFailed,
-                    "",
-                    "'-h' is not a valid floating point value.\n"},
-        OutcomeCase{"DoubleDashEndsOptions",
-                    {"--", "--5", "10"},
-                    kFailed,
-                    "",
-                    "'--5' is not a valid integer value.\n"}),
+        failed("ShortDashIsAnInput", {"10", "-h"}, "'-h' is not a valid floating point value.\n"),
+        failed("DoubleDashEndsOptions", {"--", "--5", "10"},
+               "'--5' is not a valid integer value.\n")),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Outcome,
     ::testing::Values(
-        OutcomeCase{"Aligned",
-                    {"--table", "--rate", "10", "--periods", "-1..12"},
-                    kOk,
-                    "@table_10.txt",
-                    ""},
-        OutcomeCase{
-            "Csv", {"--table", "--csv", "--rate=10", "--periods=-1..12"}, kOk, "@table_10.csv", ""},
-        OutcomeCase{"RateThatCannotBeRead",
-                    {"--table", "--rate", "ten", "--periods", "1..5"},
-                    kFailed,
-                    "",
-                    "'ten' is not a valid floating point value.\n"},
-        OutcomeCase{"RateTooLarge",
-                    {"--table", "--rate", "1e39", "--periods", "1..5"},
-                    kFailed,
-                    "",
-                    "Floating point overflow.\n"}),
+        succeeded("Aligned", {"--table", "--rate", "10", "--periods", "-1..12"}, "@table_10.txt"),
+        succeeded("Csv", {"--table", "--csv", "--rate=10", "--periods=-1..12"}, "@table_10.csv"),
+        failed("RateThatCannotBeRead", {"--table", "--rate", "ten", "--periods", "1..5"},
+               "'ten' is not a valid floating point value.\n"),
+        failed("RateTooLarge", {"--table", "--rate", "1e39", "--periods", "1..5"},
+               "Floating point overflow.\n")),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Solve, Outcome,
-    ::testing::Values(OutcomeCase{"Rate",
-                                  {"--solve", "P/A", "6", "--periods", "10"},
-                                  kOk,
-                                  "10.55798160502\n(P/A,10.55798160502%,10) = 6.00000\n",
-                                  ""},
-                      OutcomeCase{"RateBelowZero",
-                                  {"--solve=P/A", "12", "--periods=10"},
-                                  kOk,
-                                  "-3.18463463186\n(P/A,-3.18463463186%,10) = 12.00000\n",
-                                  ""},
-                      OutcomeCase{"RateNotUnique",
-                                  {"--solve", "A/F", "1", "--periods", "1"},
-                                  kOk,
-                                  "118.7307154152\n(A/F,118.7307154152%,1) = 1.00000\nnot unique\n",
-                                  ""},
-                      OutcomeCase{"Periods",
-                                  {"--rate", "10", "--solve", "F/P", "2"},
-                                  kOk,
-                                  "8\n(F/P,10%,7) = 1.94872\n(F/P,10%,8) = 2.14359\n",
-                                  ""},
+    ::testing::Values(succeeded("Rate", {"--solve", "P/A", "6", "--periods", "10"},
+                                "10.55798160502\n(P/A,10.55798160502%,10) = 6.00000\n"),
+                      succeeded("RateBelowZero", {"--solve=P/A", "12", "--periods=10"},
+                                "-3.18463463186\n(P/A,-3.18463463186%,10) = 12.00000\n"),
+                      succeeded("RateNotUnique", {"--solve", "A/F", "1", "--periods", "1"},
+                                "118.7307154152\n(A/F,118.7307154152%,1) = 1.00000\nnot unique\n"),
+                      succeeded("Periods", {"--rate", "10", "--solve", "F/P", "2"},
+                                "8\n(F/P,10%,7) = 1.94872\n(F/P,10%,8) = 2.14359\n"),
                       // The tooltips show the rate text as typed, as the window's do.
-                      OutcomeCase{"PeriodsAtZeroRate",
-                                  {"--solve", "F/P", "1.05", "--rate", "0"},
-                                  kOk,
-                                  "5\n(F/P,0%,4) = 1.04060\n(F/P,0%,5) = 1.05101\n",
-                                  ""},
-                      OutcomeCase{"FirstPeriodHasNoneBefore",
-                                  {"--solve", "F/P", "1.05", "--rate", "10"},
-                                  kOk,
-                                  "1\n(F/P,10%,1) = 1.10000\n",
-                                  ""}),
+                      succeeded("PeriodsAtZeroRate", {"--solve", "F/P", "1.05", "--rate", "0"},
+                                "5\n(F/P,0%,4) = 1.04060\n(F/P,0%,5) = 1.05101\n"),
+                      succeeded("FirstPeriodHasNoneBefore",
+                                {"--solve", "F/P", "1.05", "--rate", "10"},
+                                "1\n(F/P,10%,1) = 1.10000\n")),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     SolveWithoutAnswer, Outcome,
     ::testing::Values(
-        OutcomeCase{"NegativeFP",
-                    {"--solve", "F/P", "-1", "--periods", "10"},
-                    kFailed,
-                    "",
-                    "No rate gives F/P = -1 at N = 10.\n"},
-        OutcomeCase{"AFAboveOne",
-                    {"--solve", "A/F", "1.5", "--periods", "10"},
-                    kFailed,
-                    "",
-                    "No rate gives A/F = 1.5 at N = 10.\n"},
-        OutcomeCase{"TheLimitAtZero",
-                    {"--solve", "P/A", "10", "--periods", "10"},
-                    kFailed,
-                    "",
-                    "No rate gives P/A = 10 at N = 10: only a rate of 0 would, and a zero rate "
-                    "counts as 1%.\n"},
-        OutcomeCase{"RateFailsEverywhere",
-                    {"--solve", "P/A", "5", "--periods", "0"},
-                    kFailed,
-                    "",
-                    "No rate gives results at N = 0: Floating point division by zero.\n"},
-        OutcomeCase{"Shrinking",
-                    {"--solve", "F/P", "2", "--rate", "-5"},
-                    kFailed,
-                    "",
-                    "No N from 1 to 32767 gives F/P = 2 at -5%.\n"},
-        OutcomeCase{"FailsOnTheWay",
-                    {"--solve", "F/P", "1e37", "--rate", "10"},
-                    kFailed,
-                    "",
-                    "No N from 1 to 32767 gives F/P = 1e37 at 10%: from N = 876 the computation "
-                    "fails (Floating point overflow).\n"},
-        OutcomeCase{"PeriodsFailEverywhere",
-                    {"--solve", "F/P", "2", "--rate", "9e-11"},
-                    kFailed,
-                    "",
-                    "No N from 1 to 32767 gives results at 9e-11%: Floating point division by "
-                    "zero.\n"},
+        failed("NegativeFP", {"--solve", "F/P", "-1", "--periods", "10"},
+               "No rate gives F/P = -1 at N = 10.\n"),
+        failed("AFAboveOne", {"--solve", "A/F", "1.5", "--periods", "10"},
+               "No rate gives A/F = 1.5 at N = 10.\n"),
+        failed("TheLimitAtZero", {"--solve", "P/A", "10", "--periods", "10"},
+               "No rate gives P/A = 10 at N = 10: only a rate of 0 would, and a zero rate "
+               "counts as 1%.\n"),
+        failed("RateFailsEverywhere", {"--solve", "P/A", "5", "--periods", "0"},
+               "No rate gives results at N = 0: Floating point division by zero.\n"),
+        failed("Shrinking", {"--solve", "F/P", "2", "--rate", "-5"},
+               "No N from 1 to 32767 gives F/P = 2 at -5%.\n"),
+        failed("FailsOnTheWay", {"--solve", "F/P", "1e37", "--rate", "10"},
+               "No N from 1 to 32767 gives F/P = 1e37 at 10%: from N = 876 the computation "
+               "fails (Floating point overflow).\n"),
+        failed("PeriodsFailEverywhere", {"--solve", "F/P", "2", "--rate", "9e-11"},
+               "No N from 1 to 32767 gives results at 9e-11%: Floating point division by "
+               "zero.\n"),
         // The inputs are read by the calculator's parses, N before VALUE.
-        OutcomeCase{"BadValue",
-                    {"--solve", "F/P", "two", "--rate", "10"},
-                    kFailed,
-                    "",
-                    "'two' is not a valid floating point value.\n"},
-        OutcomeCase{"BadPeriods",
-                    {"--solve", "F/P", "two", "--periods", "1.5"},
-                    kFailed,
-                    "",
-                    "'1.5' is not a valid integer value.\n"},
-        OutcomeCase{"RateTooLarge",
-                    {"--solve", "F/P", "2", "--rate", "1e39"},
-                    kFailed,
-                    "",
-                    "Floating point overflow.\n"}),
+        failed("BadValue", {"--solve", "F/P", "two", "--rate", "10"},
+               "'two' is not a valid floating point value.\n"),
+        failed("BadPeriods", {"--solve", "F/P", "two", "--periods", "1.5"},
+               "'1.5' is not a valid integer value.\n"),
+        failed("RateTooLarge", {"--solve", "F/P", "2", "--rate", "1e39"},
+               "Floating point overflow.\n")),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
