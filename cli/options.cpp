@@ -5,6 +5,7 @@
 #include <charconv>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "calc/short_string.h"
@@ -157,6 +158,22 @@ Command parseCommandLine(std::span<const std::string_view> args) {
            (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
   };
 
+  // A valued option may be given once.
+  auto onceValueOf = [&](std::size_t& k, bool given, std::string_view name) {
+    if (given) throw UsageError(std::string(name) + " given twice");
+    return valueOf(k, name);
+  };
+  // The flag an option without a value sets, or null for any other argument.
+  auto flagNamed = [&](std::string_view arg) -> bool* {
+    const std::pair<std::string_view, bool*> flags[] = {
+        {"--help", &help},   {"--version", &version}, {"--batch", &batch},
+        {"--table", &table}, {"--csv", &csv},         {"--line-buffered", &lineBuffered}};
+    for (const auto& [name, flag] : flags) {
+      if (arg == name) return flag;
+    }
+    return nullptr;
+  };
+
   bool optionsEnded = false;
   for (std::size_t k = 0; k < args.size(); ++k) {
     const std::string_view arg = args[k];
@@ -164,27 +181,15 @@ Command parseCommandLine(std::span<const std::string_view> args) {
       inputs.push_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
-    } else if (arg == "--help") {
-      help = true;
-    } else if (arg == "--version") {
-      version = true;
-    } else if (arg == "--batch") {
-      batch = true;
-    } else if (arg == "--table") {
-      table = true;
-    } else if (arg == "--csv") {
-      csv = true;
-    } else if (arg == "--line-buffered") {
-      lineBuffered = true;
+    } else if (bool* flag = flagNamed(arg)) {
+      *flag = true;
     } else if (isOption(arg, "--rate")) {
-      if (rate) throw UsageError("--rate given twice");
-      rate = std::string(calc::cutToChars(valueOf(k, "--rate"), calc::kMaxShortString));
+      rate = std::string(
+          calc::cutToChars(onceValueOf(k, rate.has_value(), "--rate"), calc::kMaxShortString));
     } else if (isOption(arg, "--periods")) {
-      if (periods) throw UsageError("--periods given twice");
-      periods = valueOf(k, "--periods");
+      periods = onceValueOf(k, periods.has_value(), "--periods");
     } else if (isOption(arg, "--solve")) {
-      if (solveFactor) throw UsageError("--solve given twice");
-      solveFactor = valueOf(k, "--solve");
+      solveFactor = onceValueOf(k, solveFactor.has_value(), "--solve");
       if (k + 1 >= args.size() || args[k + 1].starts_with("--")) {
         throw UsageError("--solve needs FACTOR and VALUE");
       }

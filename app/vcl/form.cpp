@@ -23,19 +23,15 @@ int mulDiv(int a, int m, int d) {
 }
 
 QPalette buttonFacePalette(QPalette p) {
-  p.setColor(QPalette::Window, clBtnFace);
-  p.setColor(QPalette::Button, clBtnFace);
-  p.setColor(QPalette::WindowText, clWindowText);
-  p.setColor(QPalette::ButtonText, clWindowText);
-  p.setColor(QPalette::Base, clWindow);
-  p.setColor(QPalette::Text, clWindowText);
-  p.setColor(QPalette::Light, clBtnHighlight);
-  p.setColor(QPalette::Midlight, clBtnFace);
-  p.setColor(QPalette::Mid, clBtnShadow);
-  p.setColor(QPalette::Dark, clBtnShadow);
-  p.setColor(QPalette::Shadow, clWindowText);
-  p.setColor(QPalette::Highlight, clHighlight);
-  p.setColor(QPalette::HighlightedText, clHighlightText);
+  using R = QPalette::ColorRole;
+  // Grouped by colour: the roles of one group are drawn alike.
+  for (R role : {R::Window, R::Button, R::Midlight}) p.setColor(role, clBtnFace);
+  for (R role : {R::WindowText, R::ButtonText, R::Text, R::Shadow}) p.setColor(role, clWindowText);
+  for (R role : {R::Mid, R::Dark}) p.setColor(role, clBtnShadow);
+  p.setColor(R::Base, clWindow);
+  p.setColor(R::Light, clBtnHighlight);
+  p.setColor(R::Highlight, clHighlight);
+  p.setColor(R::HighlightedText, clHighlightText);
   return p;
 }
 

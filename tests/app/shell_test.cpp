@@ -46,6 +46,13 @@ namespace {
 
 using app_test::BoxRecorder;
 
+// Shows a small top-level window and waits until it is on the screen.
+bool shownExposed(QWidget& window) {
+  window.setGeometry(50, 50, 200, 100);
+  window.show();
+  return QTest::qWaitForWindowExposed(&window);
+}
+
 // A POSIX extended regular expression that matches `text` literally.
 std::string literal(const std::string& text) {
   std::string out;
@@ -194,9 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ErrorBox, ReleasesAHeldMouseGrabFirst) {
   app_test::application();
   QWidget window;
-  window.setGeometry(50, 50, 200, 100);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(shownExposed(window));
   window.grabMouse();
   ASSERT_EQ(QWidget::mouseGrabber(), &window);
 
@@ -262,9 +267,7 @@ class ThrowingWidget : public QWidget {
 TEST(ErrorBox, CatchesWhatEscapesAnEventHandlerAtTheEventDelivery) {
   app_test::application();
   ThrowingWidget window;
-  window.setGeometry(50, 50, 200, 100);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(shownExposed(window));
   BoxRecorder recorder;
   QTest::keyClick(&window, Qt::Key_A);
   ASSERT_EQ(recorder.boxes.size(), 1u);

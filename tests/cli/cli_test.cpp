@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_cli.h"
@@ -25,15 +26,34 @@ std::string lineOf(const std::string& text, std::size_t index) {
   return text.substr(start, text.find('\n', start) - start);
 }
 
+// A failing case of the tables below is printed by its name.
+template <class Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 struct OutcomeCase {
   const char* name;
   std::vector<std::string> args;
   int status;
   std::string out;  // a file of golden/ when it starts with "@"
   std::string err;
-
-  friend void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 };
+
+// A command line that runs: its output, and nothing on standard error.
+OutcomeCase succeeded(const char* name, std::vector<std::string> args, std::string out) {
+  return {name, std::move(args), kOk, std::move(out), ""};
+}
+
+// A command line that fails with status 1: nothing on standard output, and the message.
+OutcomeCase failed(const char* name, std::vector<std::string> args, std::string err) {
+  return {name, std::move(args), kFailed, "", std::move(err)};
+}
+
+// A command line refused with status 2: nothing on standard output, and on standard error the
+// reason, then the usage.
+OutcomeCase usageError(const char* name, std::vector<std::string> args, const std::string& reason) {
+  return {name, std::move(args), kUsage, "", "factors-cli: " + reason + "\n" + golden("usage.txt")};
+}
 
 class Outcome : public ::testing::TestWithParam<OutcomeCase> {};
 
@@ -48,218 +68,103 @@ TEST_P(Outcome, StatusAndStreams) {
 INSTANTIATE_TEST_SUITE_P(
     Single, Outcome,
     ::testing::Values(
-        OutcomeCase{"TenAndTen", {"10", "10"}, kOk, "@single_10_10.txt", ""},
-        OutcomeCase{"EmptyTexts", {"", ""}, kOk, "@single_empty.txt", ""},
-        OutcomeCase{"ZeroRateShownAsTyped", {"10", "0"}, kOk, "@single_10_0.txt", ""},
-        OutcomeCase{"ZeroPeriods", {"0", "10"}, kFailed, "", "Floating point division by zero.\n"},
-        OutcomeCase{"NegativePeriodsAreAnInput",
-                    {"-1", "10"},
-                    kFailed,
-                    "",
-                    "Floating point division by zero.\n"},
-        OutcomeCase{
-            "BothBad", {"abc", "xyz"}, kFailed, "", "'abc' is not a valid integer value.\n"},
-        OutcomeCase{"RateTooLarge", {"10", "1e39"}, kFailed, "", "Floating point overflow.\n"},
-        OutcomeCase{"InvalidOperation",
-                    {"10", "2.9e-37"},
-                    kFailed,
-                    "",
-                    "Invalid floating point operation.\n"},
-        OutcomeCase{"PercentSignIsNoFormat",
-                    {"%s%n", "10"},
-                    kFailed,
-                    "",
-                    "'%s%n' is not a valid integer value.\n"},
+        succeeded("TenAndTen", {"10", "10"}, "@single_10_10.txt"),
+        succeeded("EmptyTexts", {"", ""}, "@single_empty.txt"),
+        succeeded("ZeroRateShownAsTyped", {"10", "0"}, "@single_10_0.txt"),
+        failed("ZeroPeriods", {"0", "10"}, "Floating point division by zero.\n"),
+        failed("NegativePeriodsAreAnInput", {"-1", "10"}, "Floating point division by zero.\n"),
+        failed("BothBad", {"abc", "xyz"}, "'abc' is not a valid integer value.\n"),
+        failed("RateTooLarge", {"10", "1e39"}, "Floating point overflow.\n"),
+        failed("InvalidOperation", {"10", "2.9e-37"}, "Invalid floating point operation.\n"),
+        failed("PercentSignIsNoFormat", {"%s%n", "10"}, "'%s%n' is not a valid integer value.\n"),
         // Only "--" starts an option, so a short dash is an input like any other text.
-        OutcomeCase{"ShortDashIsAnInput",
-                    {"10", "-h"},
-                    kFailed,
-                    "",
-                    "'-h' is not a valid floating point value.\n"},
-        OutcomeCase{"DoubleDashEndsOptions",
-                    {"--", "--5", "10"},
-                    kFailed,
-                    "",
-                    "'--5' is not a valid integer value.\n"}),
+        failed("ShortDashIsAnInput", {"10", "-h"}, "'-h' is not a valid floating point value.\n"),
+        failed("DoubleDashEndsOptions", {"--", "--5", "10"},
+               "'--5' is not a valid integer value.\n")),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Outcome,
     ::testing::Values(
-        OutcomeCase{"Aligned",
-                    {"--table", "--rate", "10", "--periods", "-1..12"},
-                    kOk,
-                    "@table_10.txt",
-                    ""},
-        OutcomeCase{
-            "Csv", {"--table", "--csv", "--rate=10", "--periods=-1..12"}, kOk, "@table_10.csv", ""},
-        OutcomeCase{"RateThatCannotBeRead",
-                    {"--table", "--rate", "ten", "--periods", "1..5"},
-                    kFailed,
-                    "",
-                    "'ten' is not a valid floating point value.\n"},
-        OutcomeCase{"RateTooLarge",
-                    {"--table", "--rate", "1e39", "--periods", "1..5"},
-                    kFailed,
-                    "",
-                    "Floating point overflow.\n"}),
+        succeeded("Aligned", {"--table", "--rate", "10", "--periods", "-1..12"}, "@table_10.txt"),
+        succeeded("Csv", {"--table", "--csv", "--rate=10", "--periods=-1..12"}, "@table_10.csv"),
+        failed("RateThatCannotBeRead", {"--table", "--rate", "ten", "--periods", "1..5"},
+               "'ten' is not a valid floating point value.\n"),
+        failed("RateTooLarge", {"--table", "--rate", "1e39", "--periods", "1..5"},
+               "Floating point overflow.\n")),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Solve, Outcome,
-    ::testing::Values(OutcomeCase{"Rate",
-                                  {"--solve", "P/A", "6", "--periods", "10"},
-                                  kOk,
-                                  "10.55798160502\n(P/A,10.55798160502%,10) = 6.00000\n",
-                                  ""},
-                      OutcomeCase{"RateBelowZero",
-                                  {"--solve=P/A", "12", "--periods=10"},
-                                  kOk,
-                                  "-3.18463463186\n(P/A,-3.18463463186%,10) = 12.00000\n",
-                                  ""},
-                      OutcomeCase{"RateNotUnique",
-                                  {"--solve", "A/F", "1", "--periods", "1"},
-                                  kOk,
-                                  "118.7307154152\n(A/F,118.7307154152%,1) = 1.00000\nnot unique\n",
-                                  ""},
-                      OutcomeCase{"Periods",
-                                  {"--rate", "10", "--solve", "F/P", "2"},
-                                  kOk,
-                                  "8\n(F/P,10%,7) = 1.94872\n(F/P,10%,8) = 2.14359\n",
-                                  ""},
+    ::testing::Values(succeeded("Rate", {"--solve", "P/A", "6", "--periods", "10"},
+                                "10.55798160502\n(P/A,10.55798160502%,10) = 6.00000\n"),
+                      succeeded("RateBelowZero", {"--solve=P/A", "12", "--periods=10"},
+                                "-3.18463463186\n(P/A,-3.18463463186%,10) = 12.00000\n"),
+                      succeeded("RateNotUnique", {"--solve", "A/F", "1", "--periods", "1"},
+                                "118.7307154152\n(A/F,118.7307154152%,1) = 1.00000\nnot unique\n"),
+                      succeeded("Periods", {"--rate", "10", "--solve", "F/P", "2"},
+                                "8\n(F/P,10%,7) = 1.94872\n(F/P,10%,8) = 2.14359\n"),
                       // The tooltips show the rate text as typed, as the window's do.
-                      OutcomeCase{"PeriodsAtZeroRate",
-                                  {"--solve", "F/P", "1.05", "--rate", "0"},
-                                  kOk,
-                                  "5\n(F/P,0%,4) = 1.04060\n(F/P,0%,5) = 1.05101\n",
-                                  ""},
-                      OutcomeCase{"FirstPeriodHasNoneBefore",
-                                  {"--solve", "F/P", "1.05", "--rate", "10"},
-                                  kOk,
-                                  "1\n(F/P,10%,1) = 1.10000\n",
-                                  ""}),
+                      succeeded("PeriodsAtZeroRate", {"--solve", "F/P", "1.05", "--rate", "0"},
+                                "5\n(F/P,0%,4) = 1.04060\n(F/P,0%,5) = 1.05101\n"),
+                      succeeded("FirstPeriodHasNoneBefore",
+                                {"--solve", "F/P", "1.05", "--rate", "10"},
+                                "1\n(F/P,10%,1) = 1.10000\n")),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     SolveWithoutAnswer, Outcome,
     ::testing::Values(
-        OutcomeCase{"NegativeFP",
-                    {"--solve", "F/P", "-1", "--periods", "10"},
-                    kFailed,
-                    "",
-                    "No rate gives F/P = -1 at N = 10.\n"},
-        OutcomeCase{"AFAboveOne",
-                    {"--solve", "A/F", "1.5", "--periods", "10"},
-                    kFailed,
-                    "",
-                    "No rate gives A/F = 1.5 at N = 10.\n"},
-        OutcomeCase{"TheLimitAtZero",
-                    {"--solve", "P/A", "10", "--periods", "10"},
-                    kFailed,
-                    "",
-                    "No rate gives P/A = 10 at N = 10: only a rate of 0 would, and a zero rate "
-                    "counts as 1%.\n"},
-        OutcomeCase{"RateFailsEverywhere",
-                    {"--solve", "P/A", "5", "--periods", "0"},
-                    kFailed,
-                    "",
-                    "No rate gives results at N = 0: Floating point division by zero.\n"},
-        OutcomeCase{"Shrinking",
-                    {"--solve", "F/P", "2", "--rate", "-5"},
-                    kFailed,
-                    "",
-                    "No N from 1 to 32767 gives F/P = 2 at -5%.\n"},
-        OutcomeCase{"FailsOnTheWay",
-                    {"--solve", "F/P", "1e37", "--rate", "10"},
-                    kFailed,
-                    "",
-                    "No N from 1 to 32767 gives F/P = 1e37 at 10%: from N = 876 the computation "
-                    "fails (Floating point overflow).\n"},
-        OutcomeCase{"PeriodsFailEverywhere",
-                    {"--solve", "F/P", "2", "--rate", "9e-11"},
-                    kFailed,
-                    "",
-                    "No N from 1 to 32767 gives results at 9e-11%: Floating point division by "
-                    "zero.\n"},
+        failed("NegativeFP", {"--solve", "F/P", "-1", "--periods", "10"},
+               "No rate gives F/P = -1 at N = 10.\n"),
+        failed("AFAboveOne", {"--solve", "A/F", "1.5", "--periods", "10"},
+               "No rate gives A/F = 1.5 at N = 10.\n"),
+        failed("TheLimitAtZero", {"--solve", "P/A", "10", "--periods", "10"},
+               "No rate gives P/A = 10 at N = 10: only a rate of 0 would, and a zero rate "
+               "counts as 1%.\n"),
+        failed("RateFailsEverywhere", {"--solve", "P/A", "5", "--periods", "0"},
+               "No rate gives results at N = 0: Floating point division by zero.\n"),
+        failed("Shrinking", {"--solve", "F/P", "2", "--rate", "-5"},
+               "No N from 1 to 32767 gives F/P = 2 at -5%.\n"),
+        failed("FailsOnTheWay", {"--solve", "F/P", "1e37", "--rate", "10"},
+               "No N from 1 to 32767 gives F/P = 1e37 at 10%: from N = 876 the computation "
+               "fails (Floating point overflow).\n"),
+        failed("PeriodsFailEverywhere", {"--solve", "F/P", "2", "--rate", "9e-11"},
+               "No N from 1 to 32767 gives results at 9e-11%: Floating point division by "
+               "zero.\n"),
         // The inputs are read by the calculator's parses, N before VALUE.
-        OutcomeCase{"BadValue",
-                    {"--solve", "F/P", "two", "--rate", "10"},
-                    kFailed,
-                    "",
-                    "'two' is not a valid floating point value.\n"},
-        OutcomeCase{"BadPeriods",
-                    {"--solve", "F/P", "two", "--periods", "1.5"},
-                    kFailed,
-                    "",
-                    "'1.5' is not a valid integer value.\n"},
-        OutcomeCase{"RateTooLarge",
-                    {"--solve", "F/P", "2", "--rate", "1e39"},
-                    kFailed,
-                    "",
-                    "Floating point overflow.\n"}),
+        failed("BadValue", {"--solve", "F/P", "two", "--rate", "10"},
+               "'two' is not a valid floating point value.\n"),
+        failed("BadPeriods", {"--solve", "F/P", "two", "--periods", "1.5"},
+               "'1.5' is not a valid integer value.\n"),
+        failed("RateTooLarge", {"--solve", "F/P", "2", "--rate", "1e39"},
+               "Floating point overflow.\n")),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     SolveCommandLines, Outcome,
     ::testing::Values(
-        OutcomeCase{
-            "NeitherPeriodsNorRate",
-            {"--solve", "F/P", "2"},
-            kUsage,
-            "",
-            "factors-cli: --solve needs either --periods N or --rate RATE\n" + golden("usage.txt")},
-        OutcomeCase{
-            "BothPeriodsAndRate",
-            {"--solve", "F/P", "2", "--rate", "10", "--periods", "10"},
-            kUsage,
-            "",
-            "factors-cli: --solve needs either --periods N or --rate RATE\n" + golden("usage.txt")},
-        OutcomeCase{
-            "UnknownFactor",
-            {"--solve", "f/p", "2", "--rate", "10"},
-            kUsage,
-            "",
-            "factors-cli: --solve needs a FACTOR of F/P, P/F, A/P, P/A, A/F, F/A, P/G, A/G, F/G\n" +
-                golden("usage.txt")},
-        OutcomeCase{"MissingValue",
-                    {"--rate", "10", "--solve", "F/P"},
-                    kUsage,
-                    "",
-                    "factors-cli: --solve needs FACTOR and VALUE\n" + golden("usage.txt")},
-        OutcomeCase{"OptionInPlaceOfValue",
-                    {"--solve", "F/P", "--rate", "10"},
-                    kUsage,
-                    "",
-                    "factors-cli: --solve needs FACTOR and VALUE\n" + golden("usage.txt")},
-        OutcomeCase{
-            "WithAnInput",
-            {"--solve", "F/P", "2", "--rate", "10", "10"},
-            kUsage,
-            "",
-            "factors-cli: --solve takes only --periods N or --rate RATE\n" + golden("usage.txt")},
-        OutcomeCase{
-            "WithCsv",
-            {"--solve", "F/P", "2", "--rate", "10", "--csv"},
-            kUsage,
-            "",
-            "factors-cli: --solve takes only --periods N or --rate RATE\n" + golden("usage.txt")},
-        OutcomeCase{"WithTable",
-                    {"--table", "--solve", "F/P", "2", "--rate", "10", "--periods", "1..2"},
-                    kUsage,
-                    "",
-                    "factors-cli: --table and --solve are two forms\n" + golden("usage.txt")},
-        OutcomeCase{
-            "WithBatch",
-            {"--batch", "--solve", "F/P", "2"},
-            kUsage,
-            "",
-            "factors-cli: --batch takes no other option or argument than --line-buffered\n" +
-                golden("usage.txt")},
-        OutcomeCase{"Twice",
-                    {"--solve", "F/P", "2", "--solve", "P/F", "2", "--rate", "10"},
-                    kUsage,
-                    "",
-                    "factors-cli: --solve given twice\n" + golden("usage.txt")}),
+        usageError("NeitherPeriodsNorRate", {"--solve", "F/P", "2"},
+                   "--solve needs either --periods N or --rate RATE"),
+        usageError("BothPeriodsAndRate", {"--solve", "F/P", "2", "--rate", "10", "--periods", "10"},
+                   "--solve needs either --periods N or --rate RATE"),
+        usageError("UnknownFactor", {"--solve", "f/p", "2", "--rate", "10"},
+                   "--solve needs a FACTOR of F/P, P/F, A/P, P/A, A/F, F/A, P/G, A/G, F/G"),
+        usageError("MissingValue", {"--rate", "10", "--solve", "F/P"},
+                   "--solve needs FACTOR and VALUE"),
+        usageError("OptionInPlaceOfValue", {"--solve", "F/P", "--rate", "10"},
+                   "--solve needs FACTOR and VALUE"),
+        usageError("WithAnInput", {"--solve", "F/P", "2", "--rate", "10", "10"},
+                   "--solve takes only --periods N or --rate RATE"),
+        usageError("WithCsv", {"--solve", "F/P", "2", "--rate", "10", "--csv"},
+                   "--solve takes only --periods N or --rate RATE"),
+        usageError("WithTable",
+                   {"--table", "--solve", "F/P", "2", "--rate", "10", "--periods", "1..2"},
+                   "--table and --solve are two forms"),
+        usageError("WithBatch", {"--batch", "--solve", "F/P", "2"},
+                   "--batch takes no other option or argument than --line-buffered"),
+        usageError("Twice", {"--solve", "F/P", "2", "--solve", "P/F", "2", "--rate", "10"},
+                   "--solve given twice")),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Single, ArgumentsAreCutLikeAControlRead) {
@@ -300,8 +205,6 @@ struct BatchCase {
   const char* name;
   std::string input;
   std::string out;
-
-  friend void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BatchShapes : public ::testing::TestWithParam<BatchCase> {};
@@ -385,8 +288,6 @@ INSTANTIATE_TEST_SUITE_P(
 struct UsageCase {
   const char* name;
   std::vector<std::string> args;
-
-  friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Usage : public ::testing::TestWithParam<UsageCase> {};
@@ -540,8 +441,6 @@ struct ReadFailureCase {
   Input input;
   std::string out;
   std::string err;
-
-  friend void PrintTo(const ReadFailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ReadFailure : public ::testing::TestWithParam<ReadFailureCase> {};
@@ -580,8 +479,6 @@ struct TerminalCase {
   bool onStdout;  // the stream under test: standard output, or else standard error
   Sink sink;
   std::string expected;  // that stream's whole text
-
-  friend void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Terminal : public ::testing::TestWithParam<TerminalCase> {};
@@ -684,8 +581,6 @@ struct CoProcessCase {
   const char* name;
   std::vector<std::string> args;
   Sink out;
-
-  friend void PrintTo(const CoProcessCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LineByLine : public ::testing::TestWithParam<CoProcessCase> {};

@@ -148,20 +148,6 @@ CoreOutcome core(std::int16_t n, const Bytes& rate) {
   return out;
 }
 
-const char* messageOf(Failure f) {
-  switch (f) {
-    case Failure::kZeroDivide:
-      return "Floating point division by zero";
-    case Failure::kInvalidOp:
-      return "Invalid floating point operation";
-    case Failure::kOverflow:
-      return "Floating point overflow";
-    case Failure::kNone:
-      break;
-  }
-  return "";
-}
-
 // The sanitizer build looks for memory faults, not for new inputs: it runs a slice of the sweep.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::uint64_t kDefaultCases = 5000;
@@ -182,7 +168,7 @@ TEST(FactorSweep, CoreMatchesTheExactModelBitForBit) {
     const CoreOutcome got = core(n, rate);
     ++byOutcome[static_cast<std::size_t>(want.failure)];
     const bool same = got.failure == want.failure && got.factors == want.factors &&
-                      got.message == messageOf(want.failure);
+                      got.message == failureMessage(want.failure);
     if (!same && ++mismatches <= 20) {
       std::string detail;
       for (std::size_t k = 0; k < 9; ++k) {

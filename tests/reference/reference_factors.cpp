@@ -2,6 +2,8 @@
 // integers and rounded once, as the header says.
 #include "tests/reference/reference_factors.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <stdexcept>
 
@@ -129,18 +131,25 @@ Extended div(const Extended& a, const Extended& b) {
 
 Extended fromInt(long v) { return roundToExtended(mpq_class(v)); }
 
-const char* failureName(Failure f) {
-  switch (f) {
-    case Failure::kNone:
-      return "results";
-    case Failure::kZeroDivide:
-      return "EZeroDivide";
-    case Failure::kInvalidOp:
-      return "EInvalidOp";
-    case Failure::kOverflow:
-      return "EOverflow";
-  }
-  return "?";
+namespace {
+struct FailureText {
+  const char* name;
+  const char* message;
+};
+
+// Indexed by Failure: the name the tests print and the message the core raises.
+constexpr std::array<FailureText, 4> kFailureTexts{{
+    {"results", ""},
+    {"EZeroDivide", "Floating point division by zero"},
+    {"EInvalidOp", "Invalid floating point operation"},
+    {"EOverflow", "Floating point overflow"},
+}};
+}  // namespace
+
+const char* failureName(Failure f) { return kFailureTexts.at(static_cast<std::size_t>(f)).name; }
+
+const char* failureMessage(Failure f) {
+  return kFailureTexts.at(static_cast<std::size_t>(f)).message;
 }
 
 Extended load(const Bytes& r) {

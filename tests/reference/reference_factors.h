@@ -45,6 +45,8 @@ Extended fromInt(long v);
 // The failures that end a computation, as the core reports them.
 enum class Failure { kNone, kZeroDivide, kInvalidOp, kOverflow };
 const char* failureName(Failure f);
+// The message of the failure, empty for kNone.
+const char* failureMessage(Failure f);
 
 // Load from six-byte real, exactly.
 Extended load(const Bytes& r);
