@@ -728,10 +728,11 @@ TEST(ErrorBoxOnX, HasTheApplicationTitleInItsTitleBarEvenWhenItIsEmpty) {
 }
 
 // The stack-fault handler is there before the toolkit starts: with a small stack the program ends
-// with the run-time error's text and code 202, not with a bare SIGSEGV. (Below 16 KiB the dynamic
-// loader itself runs out of stack before the program has begun.)
+// with the run-time error's text and code 202, not with a bare SIGSEGV. (At 16 KiB and below the
+// dynamic loader, mapping the libraries before the program has begun, now and then runs out of
+// stack itself, depending on the address layout: 2 starts in 100 here.)
 TEST(SmallStack, EndsWithRuntimeError202) {
-  for (const std::uint64_t kiB : {16, 32}) {
+  for (const std::uint64_t kiB : {20, 32}) {
     SCOPED_TRACE(kiB);
     app_test::ProcessLimits limits;
     limits.stack = kiB * 1024;
