@@ -15,7 +15,6 @@ class ResultEdits final : public calc::ResultFields {
  public:
   explicit ResultEdits(const TForm1& form) : edits_(form.resultEdits()) {}
 
-  std::string text(calc::Factor f) const override { return edit(f)->Text().toStdString(); }
   void setText(calc::Factor f, const std::string& text) override {
     edit(f)->SetText(QString::fromStdString(text));
   }

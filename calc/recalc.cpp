@@ -69,7 +69,7 @@ Recalculation recalculate(std::string_view nText, std::string_view rateText,
 void apply(const Recalculation& r, ResultFields& fields) {
   for (std::size_t k = 0; k < kFactorCount; ++k) {
     const auto f = static_cast<Factor>(k);
-    if (fields.text(f) != r.texts[k]) fields.setText(f, r.texts[k]);
+    fields.setText(f, r.texts[k]);
     fields.setHint(f, r.hints[k]);
   }
 }

@@ -63,13 +63,12 @@ Recalculation recalculate(std::string_view nText, std::string_view rateText,
 class ResultFields {
  public:
   virtual ~ResultFields() = default;
-  virtual std::string text(Factor f) const = 0;
+  // Writing the text that a field already shows leaves the field, and the selection in it, alone.
   virtual void setText(Factor f, const std::string& text) = 0;
   virtual void setHint(Factor f, const std::string& hint) = 0;
 };
 
-// Writes r into the fields, factor by factor in Factor order: the text only when it differs from
-// the field's current one (so an unchanged field keeps its selection), then the tooltip.
+// Writes r into the fields, factor by factor in Factor order: the text, then the tooltip.
 void apply(const Recalculation& r, ResultFields& fields);
 
 }  // namespace calc

@@ -20,6 +20,7 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 namespace calc {
@@ -228,19 +229,15 @@ class SoftExtended {
   }
 
   // The NaN or invalid result of an operation on a and b when either is a NaN or not a valid
-  // operand; *handled is false when neither is.
-  static constexpr SoftExtended nanResult(SoftExtended a, const Operand& x, SoftExtended b,
-                                          const Operand& y, bool* handled) {
-    *handled = true;
+  // operand; nothing when neither is.
+  static constexpr std::optional<SoftExtended> nanResult(SoftExtended a, const Operand& x,
+                                                         SoftExtended b, const Operand& y) {
     if (x.kind == Kind::kUnsupported || y.kind == Kind::kUnsupported) {
       raise(kFlagInvalid);
       return defaultNaN();
     }
     const bool aNaN = isNaNKind(x.kind), bNaN = isNaNKind(y.kind);
-    if (!aNaN && !bNaN) {
-      *handled = false;
-      return {};
-    }
+    if (!aNaN && !bNaN) return std::nullopt;
     if (x.kind == Kind::kSignalingNaN || y.kind == Kind::kSignalingNaN) raise(kFlagInvalid);
     if (aNaN && bNaN) {
       // Two NaNs of the same kind give the one with the larger significand; a quiet and a
@@ -381,9 +378,7 @@ constexpr SoftExtended SoftExtended::addOrSub(SoftExtended a, SoftExtended b, bo
   if (subtract) y.negative = !y.negative;
   unsigned flags = 0;
   if (!isPlainNormal(a) || !isPlainNormal(b)) [[unlikely]] {
-    bool handled = false;
-    const SoftExtended n = nanResult(a, x, b, y, &handled);
-    if (handled) return n;
+    if (const auto nan = nanResult(a, x, b, y)) return *nan;
     if (x.kind == Kind::kInfinity || y.kind == Kind::kInfinity) {
       if (x.kind == Kind::kInfinity && y.kind == Kind::kInfinity && x.negative != y.negative) {
         raise(kFlagInvalid);
@@ -452,31 +447,26 @@ constexpr SoftExtended SoftExtended::addOrSub(SoftExtended a, SoftExtended b, bo
 
 // Zeros, denormals, infinities, NaNs and invalid operands, out of line.
 constexpr SoftExtended SoftExtended::multiplyOther(SoftExtended a, SoftExtended b) {
-  using S = SoftExtended;
-  const S::Operand x = S::classify(a);
-  const S::Operand y = S::classify(b);
+  const Operand x = classify(a), y = classify(b);
+  if (const auto nan = nanResult(a, x, b, y)) return *nan;
   const bool negative = x.negative != y.negative;
-  unsigned flags = 0;
-  bool handled = false;
-  const S n = S::nanResult(a, x, b, y, &handled);
-  if (handled) return n;
-  const bool zeroOperand = x.kind == S::Kind::kZero || y.kind == S::Kind::kZero;
-  if (x.kind == S::Kind::kInfinity || y.kind == S::Kind::kInfinity) {
+  const bool zeroOperand = x.kind == Kind::kZero || y.kind == Kind::kZero;
+  if (x.kind == Kind::kInfinity || y.kind == Kind::kInfinity) {
     if (zeroOperand) {
-      S::raise(kFlagInvalid);
-      return S::defaultNaN();
+      raise(kFlagInvalid);
+      return defaultNaN();
     }
-    if (x.denormal || y.denormal) S::raise(kFlagDenormal);
-    return S::infinity(negative);
+    if (x.denormal || y.denormal) raise(kFlagDenormal);
+    return infinity(negative);
   }
-  if (x.denormal || y.denormal) flags |= kFlagDenormal;
+  unsigned flags = x.denormal || y.denormal ? kFlagDenormal : 0;
   if (zeroOperand) {
-    S::raise(flags);
-    return S::zero(negative);
+    raise(flags);
+    return zero(negative);
   }
   const unsigned __int128 product = static_cast<unsigned __int128>(x.significand) * y.significand;
-  const S r = S::normalizePack(negative, x.exponent + y.exponent + 1, product, &flags);
-  S::raise(flags);
+  const SoftExtended r = normalizePack(negative, x.exponent + y.exponent + 1, product, &flags);
+  raise(flags);
   return r;
 }
 
@@ -494,42 +484,38 @@ constexpr SoftExtended SoftExtended::multiplyOther(SoftExtended a, SoftExtended 
 
 // Zeros, denormals, infinities, NaNs and invalid operands, out of line.
 constexpr SoftExtended SoftExtended::divideOther(SoftExtended a, SoftExtended b) {
-  using S = SoftExtended;
-  const S::Operand x = S::classify(a);
-  const S::Operand y = S::classify(b);
+  const Operand x = classify(a), y = classify(b);
+  if (const auto nan = nanResult(a, x, b, y)) return *nan;
   const bool negative = x.negative != y.negative;
-  unsigned flags = 0;
-  bool handled = false;
-  const S n = S::nanResult(a, x, b, y, &handled);
-  if (handled) return n;
-  if (x.kind == S::Kind::kInfinity) {
-    if (y.kind == S::Kind::kInfinity) {
-      S::raise(kFlagInvalid);
-      return S::defaultNaN();
+  if (x.kind == Kind::kInfinity) {
+    if (y.kind == Kind::kInfinity) {
+      raise(kFlagInvalid);
+      return defaultNaN();
     }
-    if (y.denormal) S::raise(kFlagDenormal);
-    return S::infinity(negative);
+    if (y.denormal) raise(kFlagDenormal);
+    return infinity(negative);
   }
-  if (y.kind == S::Kind::kInfinity) {
-    if (x.denormal) S::raise(kFlagDenormal);
-    return S::zero(negative);
+  if (y.kind == Kind::kInfinity) {
+    if (x.denormal) raise(kFlagDenormal);
+    return zero(negative);
   }
-  if (y.kind == S::Kind::kZero) {
-    if (x.kind == S::Kind::kZero) {
-      S::raise(kFlagInvalid);
-      return S::defaultNaN();
+  if (y.kind == Kind::kZero) {
+    if (x.kind == Kind::kZero) {
+      raise(kFlagInvalid);
+      return defaultNaN();
     }
     // Division by zero outranks a denormal dividend.
-    S::raise(kFlagZeroDivide);
-    return S::infinity(negative);
+    raise(kFlagZeroDivide);
+    return infinity(negative);
   }
-  if (x.denormal || y.denormal) flags |= kFlagDenormal;
-  if (x.kind == S::Kind::kZero) {
-    S::raise(flags);
-    return S::zero(negative);
+  unsigned flags = x.denormal || y.denormal ? kFlagDenormal : 0;
+  if (x.kind == Kind::kZero) {
+    raise(flags);
+    return zero(negative);
   }
-  const S r = S::quotient(negative, x.exponent - y.exponent, x.significand, y.significand, &flags);
-  S::raise(flags);
+  const SoftExtended r =
+      quotient(negative, x.exponent - y.exponent, x.significand, y.significand, &flags);
+  raise(flags);
   return r;
 }
 
@@ -559,9 +545,7 @@ constexpr int SoftExtended::compare(SoftExtended a, SoftExtended b, bool signali
 
 constexpr SoftExtended SoftExtended::roundToInteger(SoftExtended x) {
   const Operand v = classify(x);
-  bool handled = false;
-  const SoftExtended n = nanResult(x, v, x, v, &handled);
-  if (handled) return n;
+  if (const auto nan = nanResult(x, v, x, v)) return *nan;
   if (v.kind != Kind::kFinite) return x;
   unsigned flags = v.denormal ? kFlagDenormal : 0;
   SoftExtended r;
@@ -588,9 +572,7 @@ constexpr SoftExtended SoftExtended::roundToInteger(SoftExtended x) {
 
 constexpr SoftExtended SoftExtended::scale(SoftExtended x, int n) {
   const Operand v = classify(x);
-  bool handled = false;
-  const SoftExtended nan = nanResult(x, v, x, v, &handled);
-  if (handled) return nan;
+  if (const auto nan = nanResult(x, v, x, v)) return *nan;
   if (v.kind != Kind::kFinite) return x;
   unsigned flags = v.denormal ? kFlagDenormal : 0;
   // Far beyond the range every scaling overflows or underflows alike.

@@ -4,16 +4,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cmath>
 
+#include "vcl/measures.h"
+
 namespace vcl {
 namespace {
-
-int testTextHeight = 0;
 
 // a * m / d rounded half away from zero, as the layout's scaling rounds.
 int mulDiv(int a, int m, int d) {
@@ -37,8 +36,6 @@ QPalette buttonFacePalette(QPalette p) {
 
 }  // namespace
 
-void TForm::setMeasuredTextHeightForTesting(int height) { testTextHeight = height; }
-
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
 TForm::~TForm() = default;
@@ -48,7 +45,7 @@ void TForm::Loaded() {
   const int dpi = logicalDpiY();
   QFont font(fontName_);
   font.setPixelSize(std::abs(mulDiv(fontHeight_, dpi, pixelsPerInch_)));
-  measuredTextHeight_ = testTextHeight != 0 ? testTextHeight : QFontMetrics(font).height();
+  measuredTextHeight_ = textHeight(font);
   if (measuredTextHeight_ != textHeight_ && textHeight_ > 0) {
     scaleM_ = measuredTextHeight_;
     scaleD_ = textHeight_;

@@ -57,9 +57,6 @@ class TForm : public QWidget {
   void setMainForm(bool isMain) { isMainForm_ = isMain; }
   bool isMainForm() const { return isMainForm_; }
 
-  // Test seam: the text height that the next forms measure (0: measure the font).
-  static void setMeasuredTextHeightForTesting(int height);
-
  protected:
   // Applies the description: the font and its scaling, the colours, the scrolling client area,
   // the designed place and outer size.

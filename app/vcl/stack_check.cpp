@@ -11,13 +11,11 @@
 #include <cstring>
 
 #include "vcl/error_boxes.h"
+#include "vcl/measures.h"
 
 namespace vcl {
-namespace {
 
-const void* testLimit = nullptr;
-
-// The lowest usable address of the calling thread's stack (the stack grows downwards on x86-64).
+// The stack grows downwards on both processors that the check knows.
 std::uintptr_t threadStackEnd() {
   thread_local const std::uintptr_t end = [] {
     std::uintptr_t lowest = 0;
@@ -37,20 +35,15 @@ std::uintptr_t threadStackEnd() {
   return end;
 }
 
-}  // namespace
-
 void checkStack(std::size_t localBytes) {
   const void* caller = __builtin_return_address(0);
   const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  const std::uintptr_t end =
-      testLimit != nullptr ? reinterpret_cast<std::uintptr_t>(testLimit) : threadStackEnd();
+  const std::uintptr_t end = stackLimit();
   const std::uintptr_t needed = localBytes + kStackReserve;
   if (sp < end || sp - end < needed) {
     runtimeErrorHalt(kStackOverflowExitCode, caller);
   }
 }
-
-void setStackLimitForTesting(const void* lowest) { testLimit = lowest; }
 
 namespace {
 

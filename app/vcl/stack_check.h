@@ -14,8 +14,9 @@ namespace vcl {
 inline constexpr std::size_t kStackReserve = 1024;
 inline constexpr int kStackOverflowExitCode = 202;
 
-// Checks that localBytes + kStackReserve still fit into the calling thread's stack. The address
-// reported on failure is the caller's, just after its call of this function.
+// Checks that localBytes + kStackReserve still fit into the calling thread's stack, down to
+// stackLimit() (vcl/measures.h). The address reported on failure is the caller's, just after its
+// call of this function.
 [[gnu::noinline]] void checkStack(std::size_t localBytes);
 
 // Registers, for the calling thread, the handler of a stack exhausted where no check looked: a
@@ -24,9 +25,5 @@ inline constexpr int kStackOverflowExitCode = 202;
 // the handler that was there before. removeStackFaultHandler() puts that one back.
 void installStackFaultHandler();
 void removeStackFaultHandler();
-
-// Test seam: makes `lowest` the end of the stack for the next checks (nullptr: the thread's own
-// end again), so that a test can exhaust the stack without recursing.
-void setStackLimitForTesting(const void* lowest);
 
 }  // namespace vcl

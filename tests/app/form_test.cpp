@@ -17,9 +17,9 @@
 #include "app_fixture.h"
 #include "calc/recalc.h"
 #include "qt_print.h"
+#include "test_measures.h"
 #include "vcl/application.h"
 #include "vcl/hint.h"
-#include "vcl/stack_check.h"
 
 namespace {
 
@@ -192,9 +192,9 @@ int mulDiv(int a, int m, int d) { return static_cast<int>((2LL * a * m + d) / (2
 class LayoutTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    vcl::TForm::setMeasuredTextHeightForTesting(GetParam());
+    app_test::setTextHeight(GetParam());
     app_test::application().CreateForm(Form1, std::string("."));
-    vcl::TForm::setMeasuredTextHeightForTesting(0);
+    app_test::setTextHeight(0);
     Form1->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
   }
@@ -397,7 +397,7 @@ TEST_F(MainWindowDeathTest, AHandlerWithoutStackRoomEndsWithRuntimeError202) {
             std::fprintf(stderr, "%s\n", vcl::describeMessageBox(r).toUtf8().constData());
           });
           int here = 0;
-          vcl::setStackLimitForTesting(&here);
+          app_test::setStackLimit(&here);
           QTest::keyClick(input, Qt::Key_5);
         },
         ::testing::ExitedWithCode(202),

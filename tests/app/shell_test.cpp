@@ -33,6 +33,7 @@
 #include "qt_print.h"
 #include "shown_box.h"
 #include "stderr_boxes.h"
+#include "test_measures.h"
 #include "tests/support/case_name.h"
 #include "vcl/application.h"
 #include "vcl/edit.h"
@@ -543,7 +544,7 @@ TEST_F(ShellDeathTest, StartUpWithoutStackRoomEndsWithRuntimeError202) {
   EXPECT_EXIT(
       {
         int here = 0;
-        vcl::setStackLimitForTesting(&here);
+        app_test::setStackLimit(&here);
         run([](vcl::TApplication&, const std::string&) { std::fprintf(stderr, "started\n"); });
       },
       ::testing::ExitedWithCode(202), box + "\n");
@@ -562,7 +563,7 @@ TEST_F(ShellDeathTest, TheStackCheckKeepsAReserveOf1024Bytes) {
     EXPECT_EXIT(
         {
           const char* frame = static_cast<const char*>(__builtin_frame_address(0));
-          vcl::setStackLimitForTesting(frame - c.room);
+          app_test::setStackLimit(frame - c.room);
           vcl::checkStack(0);
           std::fprintf(stderr, "went on\n");
           std::exit(0);

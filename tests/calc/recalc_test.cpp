@@ -216,7 +216,6 @@ class RecordingFields : public ResultFields {
   std::array<std::string, kFactorCount> current;
   std::vector<std::string> calls;
 
-  std::string text(Factor f) const override { return current[static_cast<std::size_t>(f)]; }
   void setText(Factor f, const std::string& text) override {
     calls.push_back("text " + std::string(kFactorNames[static_cast<std::size_t>(f)]) + " " + text);
     current[static_cast<std::size_t>(f)] = text;
@@ -226,23 +225,19 @@ class RecordingFields : public ResultFields {
   }
 };
 
-TEST(Apply, SetsOnlyTheTextsThatDifferAndEveryHintInOrder) {
+TEST(Apply, SetsEachTextThenItsHintInFactorOrder) {
   RecordingFields fields;
-  fields.current = {"2.59374",  "old",      "0.16275", "",        "0.06275",
-                    "15.93740", "22.89130", "x",       "59.37420"};
   apply(recalculate("10", "10", "."), fields);
-  const std::vector<std::string> expected = {"hint F/P (F/P,10%,10) = 2.59374",
-                                             "text P/F 0.38554",
-                                             "hint P/F (P/F,10%,10) = 0.38554",
-                                             "hint A/P (A/P,10%,10) = 0.16275",
-                                             "text P/A 6.14457",
-                                             "hint P/A (P/A,10%,10) = 6.14457",
-                                             "hint A/F (A/F,10%,10) = 0.06275",
-                                             "hint F/A (F/A,10%,10) = 15.93740",
-                                             "hint P/G (P/G,10%,10) = 22.89130",
-                                             "text A/G 3.72546",
-                                             "hint A/G (A/G,10%,10) = 3.72546",
-                                             "hint F/G (F/G,10%,10) = 59.37420"};
+  const std::vector<std::string> expected = {
+      "text F/P 2.59374",  "hint F/P (F/P,10%,10) = 2.59374",
+      "text P/F 0.38554",  "hint P/F (P/F,10%,10) = 0.38554",
+      "text A/P 0.16275",  "hint A/P (A/P,10%,10) = 0.16275",
+      "text P/A 6.14457",  "hint P/A (P/A,10%,10) = 6.14457",
+      "text A/F 0.06275",  "hint A/F (A/F,10%,10) = 0.06275",
+      "text F/A 15.93740", "hint F/A (F/A,10%,10) = 15.93740",
+      "text P/G 22.89130", "hint P/G (P/G,10%,10) = 22.89130",
+      "text A/G 3.72546",  "hint A/G (A/G,10%,10) = 3.72546",
+      "text F/G 59.37420", "hint F/G (F/G,10%,10) = 59.37420"};
   EXPECT_EQ(fields.calls, expected);
 }
 

@@ -11,7 +11,6 @@
 #include "calc/format.h"
 #include "calc/parse.h"
 #include "calc/recalc.h"
-#include "tests/support/case_name.h"
 
 namespace calc {
 namespace {
@@ -288,29 +287,29 @@ TEST(SolvePeriods, DisplayTextRoundTripAgainstSingleComputations) {
   }
 }
 
-struct TextCase {
-  const char* rate;
-  const char* separator;
-  const char* text;
-};
-
-class ShortestText : public ::testing::TestWithParam<TextCase> {};
-
-TEST_P(ShortestText, Table) {
-  const TextCase& c = GetParam();
-  EXPECT_EQ(shortestRateText(r48(c.rate), c.separator), c.text);
+TEST(ShortestText, Table) {
+  struct Case {
+    const char* rate;
+    const char* separator;
+    const char* text;
+  };
+  static constexpr Case kCases[] = {{"10", ".", "10"},
+                                    {"0.1", ".", "0.1"},
+                                    {"-3.5", ".", "-3.5"},
+                                    {"10.5", ",", "10,5"},
+                                    {"123456.789", ".", "123456.789"},
+                                    {"1e-10", ".", "1E-10"},
+                                    {"0.00012", ".", "1.2E-4"},
+                                    {"0.05", ".", "0.05"},
+                                    {"1e20", ".", "1E20"},
+                                    {"-2.5e-30", ",", "-2,5E-30"},
+                                    {"1000000", ".", "1E6"},
+                                    {"100000", ".", "1E5"},
+                                    {"100", ".", "100"}};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(shortestRateText(r48(c.rate), c.separator), c.text) << c.rate;
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Rates, ShortestText,
-    ::testing::Values(TextCase{"10", ".", "10"}, TextCase{"0.1", ".", "0.1"},
-                      TextCase{"-3.5", ".", "-3.5"}, TextCase{"10.5", ",", "10,5"},
-                      TextCase{"123456.789", ".", "123456.789"}, TextCase{"1e-10", ".", "1E-10"},
-                      TextCase{"0.00012", ".", "1.2E-4"}, TextCase{"0.05", ".", "0.05"},
-                      TextCase{"1e20", ".", "1E20"}, TextCase{"-2.5e-30", ",", "-2,5E-30"},
-                      TextCase{"1000000", ".", "1E6"}, TextCase{"100000", ".", "1E5"},
-                      TextCase{"100", ".", "100"}),
-    [](const auto& info) { return test_support::caseName(info.param.text); });
 
 TEST(ShortestText, ReadsBackAsTheSameRate) {
   std::mt19937_64 random(48);

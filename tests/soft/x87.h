@@ -35,25 +35,26 @@ inline void useDefaultControlWord() { asm volatile("fninit"); }
 
 enum class Op { kAdd, kSub, kMul, kDiv };
 
+// One instruction "OP %st(1), %st" between a clear of the flags and a store of the status word,
+// which it returns; made by a macro because the instruction is part of the asm text.
+#define X87_ST_ST1(name)                                                                          \
+  inline std::uint16_t name(long double& x, long double y) {                                      \
+    std::uint16_t sw;                                                                             \
+    asm volatile("fnclex\n\t" #name " %%st(1), %%st\n\tfnstsw %1" : "+t"(x), "=am"(sw) : "u"(y)); \
+    return sw;                                                                                    \
+  }
+X87_ST_ST1(fadd)
+X87_ST_ST1(fsub)
+X87_ST_ST1(fmul)
+X87_ST_ST1(fdiv)
+#undef X87_ST_ST1
+
 // An 80-bit load raises nothing, so the flags are the operation's alone.
 inline Result binary(Op op, SoftExtended a, SoftExtended b) {
+  static constexpr std::uint16_t (*kInstruction[])(long double&, long double) = {fadd, fsub, fmul,
+                                                                                 fdiv};
   long double x = toHardware(a);
-  const long double y = toHardware(b);
-  std::uint16_t sw = 0;
-  switch (op) {
-    case Op::kAdd:
-      asm volatile("fnclex\n\tfadd %%st(1), %%st\n\tfnstsw %1" : "+t"(x), "=am"(sw) : "u"(y));
-      break;
-    case Op::kSub:
-      asm volatile("fnclex\n\tfsub %%st(1), %%st\n\tfnstsw %1" : "+t"(x), "=am"(sw) : "u"(y));
-      break;
-    case Op::kMul:
-      asm volatile("fnclex\n\tfmul %%st(1), %%st\n\tfnstsw %1" : "+t"(x), "=am"(sw) : "u"(y));
-      break;
-    case Op::kDiv:
-      asm volatile("fnclex\n\tfdiv %%st(1), %%st\n\tfnstsw %1" : "+t"(x), "=am"(sw) : "u"(y));
-      break;
-  }
+  const std::uint16_t sw = kInstruction[static_cast<int>(op)](x, toHardware(b));
   return {fromHardware(x), sw & 0x3Fu};
 }
 
