@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,12 @@ Bytes nudge(const Bytes& r, long steps) {
   return bytesOf((magnitude >> 39) | ((magnitude & ((1ULL << 39) - 1)) << 8) | sign);
 }
 
-Bytes sixOf(const mpq_class& v) { return *store(roundToExtended(v)); }
+// The six-byte real nearest v, which must lie within the six-byte range.
+Bytes sixOf(const mpq_class& v) {
+  const std::optional<Bytes> six = store(roundToExtended(v));
+  if (!six) throw std::out_of_range("sixOf: " + v.get_str() + " is beyond the six-byte range");
+  return *six;
+}
 
 double approx(const Bytes& r) { return load(r).exact().get_d(); }
 
@@ -95,8 +102,8 @@ class Generator {
       }
       return withSign(sixOf(mpq_class(m)), uniform(0, 4) == 0);
     }
-    if (pick < 70) {  // any magnitude, 2^-130 to 2^128
-      const double e = std::uniform_real_distribution<double>(-130, 128)(rng_);
+    if (pick < 70) {  // any magnitude, 2^-130 to 2^127 (the top of the six-byte range)
+      const double e = std::uniform_real_distribution<double>(-130, 127)(rng_);
       return withSign(sixOf(mpq_class(std::exp2(e))), uniform(0, 1) == 0);
     }
     // A few steps from a boundary: R rounding to 1, i stored as zero, R = 0, R = -1, the top.
