@@ -220,16 +220,52 @@ TEST_P(BatchShapes, OneOutputLinePerInputLine) {
 const std::string kTenTen =
     "ok\t2.59374\t0.38554\t0.16275\t6.14457\t0.06275\t15.93740\t22.89130\t3.72546\t59.37420\n";
 const std::string kZeroDivide = "error\tEZeroDivide\tFloating point division by zero\n";
+// An empty line: N = 1 at 1 %.
+const std::string kEmptyLine =
+    "ok\t1.01000\t0.99010\t1.01000\t0.99010\t1.00000\t1.00000\t0.00000\t0.00000\t0.00000\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, BatchShapes,
-    ::testing::Values(BatchCase{"EmptyInput", "", ""},
-                      BatchCase{"LastLineWithoutNewline", "10\t10\n0\t10", kTenTen + kZeroDivide},
-                      BatchCase{"FailureBetweenTwoGoodLines", "10\t10\n0\t10\n10\t10\n",
-                                kTenTen + kZeroDivide + kTenTen},
-                      BatchCase{
-                          "NulByte", "1\0\t10\n10\t10\n"s,
-                          "error\tEConvertError\t'1\0' is not a valid integer value\n"s + kTenTen}),
+    ::testing::Values(
+        BatchCase{"EmptyInput", "", ""},
+        BatchCase{"LastLineWithoutNewline", "10\t10\n0\t10", kTenTen + kZeroDivide},
+        BatchCase{"FailureBetweenTwoGoodLines", "10\t10\n0\t10\n10\t10\n",
+                  kTenTen + kZeroDivide + kTenTen},
+        BatchCase{"NulByte", "1\0\t10\n10\t10\n"s,
+                  "error\tEConvertError\t'1\0' is not a valid integer value\n"s + kTenTen},
+        // A byte-order mark is skipped at the very start of the input only.
+        BatchCase{"ByteOrderMarkAtTheStart",
+                  "\xEF\xBB\xBF"
+                  "10\t10\r\n0\t10\r\n",
+                  kTenTen + kZeroDivide},
+        BatchCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", ""},
+        BatchCase{"ByteOrderMarkBeforeAnEmptyLine", "\xEF\xBB\xBF\n10\t10\n", kEmptyLine + kTenTen},
+        BatchCase{"ByteOrderMarkOnASecondLine",
+                  "\xEF\xBB\xBF"
+                  "10\t10\n\xEF\xBB\xBF"
+                  "10\t10\n",
+                  kTenTen + "error\tEConvertError\t'\xEF\xBB\xBF"
+                            "10' is not a valid "
+                            "integer value\n"},
+        BatchCase{"ByteOrderMarkBeforeTheRate",
+                  "10\t\xEF\xBB\xBF"
+                  "10\n",
+                  "error\tEConvertError\t'\xEF\xBB\xBF"
+                  "10' is not a valid "
+                  "floating point value\n"},
+        BatchCase{"TwoThirdsOfAMark",
+                  "\xEF\xBB"
+                  "10\t10\n",
+                  "error\tEConvertError\t'\xEF\xBB"
+                  "10' is not a valid integer "
+                  "value\n"},
+        BatchCase{"AMarkCutByTheLineEnd", "\xEF\xBB\n10\t10\n",
+                  "error\tEConvertError\t'\xEF\xBB' is not a valid integer "
+                  "value\n" +
+                      kTenTen},
+        // The first bytes, read to look for the mark, still make the first line.
+        BatchCase{"AOneByteFirstLine", "0\n10\t10\n", kZeroDivide + kTenTen},
+        BatchCase{"AnEmptyFirstLine", "\n10\t10\n", kEmptyLine + kTenTen}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -531,6 +567,39 @@ INSTANTIATE_TEST_SUITE_P(
                      kTenTen + "error\tEConvertError\t'" + kHostile +
                          "' is not a valid integer value\n" +
                          "error\tEConvertError\t'\x1B[2J' is not a valid floating point value\n"},
+        // The invisible characters of a quoted input are shown by their code points.
+        TerminalCase{"BatchFormatCharactersOnATerminal",
+                     {"--batch"},
+                     "10\t10\n\xEF\xBB\xBF"
+                     "1\xE2\x80\x8B"
+                     "0\t10\n10\t\xE2\x80\xAE"
+                     "01\n",
+                     true,
+                     Sink::kTerminal,
+                     kTenTen +
+                         "error\tEConvertError\t'\\u{FEFF}1\\u{200B}0' is not a valid integer "
+                         "value\n"
+                         "error\tEConvertError\t'\\u{202E}01' is not a valid floating point "
+                         "value\n"},
+        TerminalCase{"BatchFormatCharactersIntoAPipe",
+                     {"--batch"},
+                     "10\t10\n\xEF\xBB\xBF"
+                     "1\xE2\x80\x8B"
+                     "0\t10\n",
+                     true,
+                     Sink::kPipe,
+                     kTenTen + "error\tEConvertError\t'\xEF\xBB\xBF"
+                               "1\xE2\x80\x8B"
+                               "0' is not a "
+                               "valid integer value\n"},
+        TerminalCase{"SingleFormatCharactersOnATerminal",
+                     {"\xEF\xBB\xBF"
+                      "10",
+                      "10"},
+                     "",
+                     false,
+                     Sink::kTerminal,
+                     "'\\u{FEFF}10' is not a valid integer value.\n"},
         TerminalCase{"UsageOnATerminal",
                      {"--\x1B]0;x\a"},
                      "",
