@@ -100,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "10.55798160502\n(P/A,10.55798160502%,10) = 6.00000\n"),
                       succeeded("RateBelowZero", {"--solve=P/A", "12", "--periods=10"},
                                 "-3.18463463186\n(P/A,-3.18463463186%,10) = 12.00000\n"),
+                      succeeded("RateAtTheLastPeriod",
+                                {"--solve", "F/P", "2", "--periods", "32767"},
+                                "0.002115404186043\n(F/P,0.002115404186043%,32767) = 2.00000\n"),
                       succeeded("RateNotUnique", {"--solve", "A/F", "1", "--periods", "1"},
                                 "118.7307154152\n(A/F,118.7307154152%,1) = 1.00000\nnot unique\n"),
                       succeeded("Periods", {"--rate", "10", "--solve", "F/P", "2"},
@@ -124,6 +127,24 @@ INSTANTIATE_TEST_SUITE_P(
                "counts as 1%.\n"),
         failed("RateFailsEverywhere", {"--solve", "P/A", "5", "--periods", "0"},
                "No rate gives results at N = 0: Floating point division by zero.\n"),
+        failed("RateBelowOnePeriod", {"--solve", "F/P", "2", "--periods", "-1"},
+               "No rate gives results at N = -1: Floating point division by zero.\n"),
+        // A count beyond 16 bits is refused as one at the top of them is, wherever it would wrap
+        // to: 65546 to 10, 65537 to 1, $1000A (hexadecimal) to 10, -65526 to 10.
+        failed("RateOneAboveSixteenBits", {"--solve", "F/P", "2", "--periods", "32768"},
+               "No rate gives results at N = 32768: Floating point division by zero.\n"),
+        failed("RatePeriodsThatWrapToTen", {"--solve", "F/P", "2", "--periods", "65546"},
+               "No rate gives results at N = 65546: Floating point division by zero.\n"),
+        failed("RatePeriodsThatWrapToOne", {"--solve", "A/F", "1", "--periods", "65537"},
+               "No rate gives results at N = 65537: Floating point division by zero.\n"),
+        failed("RateHexadecimalPeriodsThatWrap", {"--solve", "F/P", "2", "--periods", "$1000A"},
+               "No rate gives results at N = $1000A: Floating point division by zero.\n"),
+        failed("RateNegativePeriodsThatWrap", {"--solve", "F/P", "2", "--periods", "-65526"},
+               "No rate gives results at N = -65526: Floating point division by zero.\n"),
+        failed("RateLargestPeriods", {"--solve", "F/P", "2", "--periods", "2147483647"},
+               "No rate gives results at N = 2147483647: Floating point division by zero.\n"),
+        failed("RateBadValueBeyondSixteenBits", {"--solve", "F/P", "two", "--periods", "65546"},
+               "'two' is not a valid floating point value.\n"),
         failed("Shrinking", {"--solve", "F/P", "2", "--rate", "-5"},
                "No N from 1 to 32767 gives F/P = 2 at -5%.\n"),
         failed("FailsOnTheWay", {"--solve", "F/P", "1e37", "--rate", "10"},
@@ -377,6 +398,27 @@ TEST(Help, ListsEveryFormAndTheRangeBound) {
                              "--csv", "-32768 to 32767", "--version"}) {
     EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
   }
+}
+
+// The 16-bit reading of N stays in the N RATE and batch forms, and the help shows it by an
+// example that must be what the program prints.
+TEST(Help, ShowsTheWrapOfNByWhatTheProgramPrints) {
+  const RunResult help = runCli({"--help"});
+  EXPECT_NE(help.out.find("\"factors-cli 65546 10\" prints the values of N = 10, labelled\n"
+                          "\"(F/P,10%,65546) = 2.59374\"; --solve refuses an N outside 1 to "
+                          "32767"),
+            std::string::npos)
+      << help.out;
+  const RunResult wrapped = runCli({"65546", "10"});
+  EXPECT_EQ(wrapped.status, kOk);
+  EXPECT_EQ(lineOf(wrapped.out, 0), "(F/P,10%,65546) = 2.59374");
+  const RunResult ten = runCli({"10", "10"});
+  for (std::size_t k = 0; k < 9; ++k) {
+    const std::string at10 = lineOf(ten.out, k), at65546 = lineOf(wrapped.out, k);
+    EXPECT_EQ(at65546.substr(at65546.find(')')), at10.substr(at10.find(')')));
+  }
+  const RunResult batch = runCli({"--batch"}, {.input = "65546\t10\n"});
+  EXPECT_EQ(batch.out, kTenTen);
 }
 
 TEST(SolveHelp, ShowsBothFormsWithTheirExamplesOutput) {
