@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -443,6 +442,10 @@ TEST(Version, NamesTheProgramAndItsVersion) {
   EXPECT_EQ(r.err, "");
 }
 
+// The project's leak suppressions for a child with an environment of its own: with LOCPATH set,
+// the C library keeps an allocation of its own for good, which a sanitized build must not report.
+const std::string kLeakSuppressions = "LSAN_OPTIONS=suppressions=" FACTORS_LSAN_SUPPRESSIONS;
+
 // factors-cli under a locale whose decimal separator is ",": compiled from the system's locale
 // sources into a directory of the test's own, so that no locale need be installed.
 class CommaLocale : public ::testing::Test {
@@ -452,9 +455,6 @@ class CommaLocale : public ::testing::Test {
     if (mkdtemp(pattern) == nullptr) return;
     dir_ = pattern;
     compiled_ = test_support::compileLocale(dir_, "de_DE");
-    // The C library's locale loader keeps the list it builds from LOCPATH for the life of the
-    // process; a sanitized build's leak checker is told to leave that one allocation alone.
-    std::ofstream(dir_ + "/leaks.supp") << "leak:__argz_add_sep\n";
   }
   static void TearDownTestSuite() {
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
@@ -466,8 +466,7 @@ class CommaLocale : public ::testing::Test {
   static RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
     RunOptions options;
     options.input = input;
-    options.environment = {"LOCPATH=" + dir_, "LC_ALL=de_DE.UTF-8",
-                           "LSAN_OPTIONS=suppressions=" + dir_ + "/leaks.supp"};
+    options.environment = {"LOCPATH=" + dir_, "LC_ALL=de_DE.UTF-8", kLeakSuppressions};
     return runCli(args, options);
   }
 
@@ -756,7 +755,6 @@ class BreakingSeparator : public ::testing::TestWithParam<const char*> {
     char pattern[] = "/tmp/factors-cli-locale-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    std::ofstream(dir_ + "/leaks.supp") << "leak:__argz_add_sep\n";
     if (!test_support::compileDecimalPointLocale(dir_, GetParam())) {
       GTEST_SKIP() << "localedef is missing";
     }
@@ -766,8 +764,7 @@ class BreakingSeparator : public ::testing::TestWithParam<const char*> {
   RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
     RunOptions options;
     options.input = input;
-    options.environment = {"LOCPATH=" + dir_, "LC_ALL=point.UTF-8",
-                           "LSAN_OPTIONS=suppressions=" + dir_ + "/leaks.supp"};
+    options.environment = {"LOCPATH=" + dir_, "LC_ALL=point.UTF-8", kLeakSuppressions};
     return runCli(args, options);
   }
 
