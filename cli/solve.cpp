@@ -60,7 +60,7 @@ void writeRate(std::ostream& out, calc::Factor f, std::string_view valueText,
       throw NoSolution("No rate gives results at N = " + std::string(nText) + ": " +
                        messageOf(s.failure));
   }
-  const std::string rateText = calc::shortestRateText(s.rate, decimalSeparator);
+  const std::string rateText = calc::shortestText(s.rate, decimalSeparator);
   out << rateText << '\n' << hintLine(f, nText, rateText, s.value, decimalSeparator, forTerminal);
   if (!s.unique) out << "not unique\n";
 }

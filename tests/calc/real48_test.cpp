@@ -108,6 +108,37 @@ TEST(RoundTrip, EveryExponentBothSignsSampledFractions) {
   }
 }
 
+// The ordering keys count the six-byte reals in the order of their values: at every exponent of
+// both signs, the key after a value's is the next value up, the same distance away as an ulp of the
+// binade, and a key gives back its real. The ends and zero are fixed points of the count.
+TEST(OrderKey, CountsTheRealsInOrder) {
+  EXPECT_EQ(orderKey(Real48{}), 0);
+  EXPECT_EQ(realOfOrderKey(0), Real48{});
+  EXPECT_EQ(load(realOfOrderKey(1)), pow2(-128));
+  EXPECT_EQ(load(realOfOrderKey(-1)), -pow2(-128));
+  EXPECT_EQ(load(realOfOrderKey(kMaxOrderKey)), (2 - pow2(-39)) * pow2(126));
+  EXPECT_EQ(load(realOfOrderKey(-kMaxOrderKey)), -(2 - pow2(-39)) * pow2(126));
+  std::mt19937_64 rng(40);
+  for (unsigned e = 1; e <= 255; ++e) {
+    for (std::uint64_t sign : {0ull, 1ull}) {
+      for (std::uint64_t f :
+           {std::uint64_t{0}, detail::kFractionMask, rng() & detail::kFractionMask}) {
+        const Real48 r = Real48::fromBits(e | f << 8 | sign << 47);
+        const std::int64_t key = orderKey(r);
+        ASSERT_EQ(realOfOrderKey(key), r) << hex(r);
+        ASSERT_EQ(key < 0, sign == 1) << hex(r);
+        if (key == kMaxOrderKey || key == -kMaxOrderKey) continue;
+        const Extended x = load(r), up = load(realOfOrderKey(key + 1));
+        ASSERT_GT(up, x) << hex(r);
+        // The step up is one ulp of the smaller magnitude's binade: no real lies between.
+        const Extended smaller = fabs(x) < fabs(up) ? x : up;
+        const Extended ulp = smaller == 0 ? pow2(-128) : ldexp(Extended{1}, ilogb(smaller) - 39);
+        ASSERT_EQ(up - x, ulp) << hex(r);
+      }
+    }
+  }
+}
+
 // The loop's in-register store must agree with the store bit for bit, on random significands at
 // every binade, on values exactly halfway, one unit either side of halfway, already on 40 bits,
 // and at the edges of the range where the store flushes or overflows: fresh, after a value of the
