@@ -138,27 +138,50 @@
 
   const measureContext = document.createElement('canvas').getContext('2d');
 
-  function textWidth(text, style, size) {
-    measureContext.font = `${style.fontStyle} ${style.fontWeight} ${size}px ${style.fontFamily}`;
+  // The room and the face of each result field, read again when its size changes, so that a
+  // recalculation writes its texts without a layout of the page in between.
+  const fieldMetrics = new Map();
+
+  function measureField(field) {
+    // A computed style is live: read once here, not on every width asked.
+    const style = getComputedStyle(field);
+    const face = [style.fontStyle, style.fontWeight];
+    const family = style.fontFamily;
+    const metrics = {
+      room: field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
+      size: parseFloat(style.fontSize),
+      font: (size) => `${face[0]} ${face[1]} ${size}px ${family}`,
+    };
+    fieldMetrics.set(field, metrics);
+    return metrics;
+  }
+
+  let measureFont = '';
+
+  function textWidth(text, metrics, size) {
+    const font = metrics.font(size);
+    // Setting the context's font parses it again; most widths are asked in one face.
+    if (font !== measureFont) {
+      measureContext.font = font;
+      measureFont = font;
+    }
     return measureContext.measureText(text).width;
   }
 
   // The largest size, in steps of a quarter pixel and not above the field's own, at which a text
   // fits the room.
-  function sizeToFit(text, style, room) {
-    let size = parseFloat(style.fontSize);
-    while (size > 1 && textWidth(text, style, size) > room) size -= 0.25;
+  function sizeToFit(text, metrics) {
+    let size = metrics.size;
+    while (size > 1 && textWidth(text, metrics, size) > metrics.room) size -= 0.25;
     return size;
   }
 
   function showWithoutFocus(field) {
     const shown = byId(field.id + '-shown');
     if (shown === null) return;
-    const style = getComputedStyle(field);
-    const room = field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    const size = parseFloat(style.fontSize);
+    const metrics = fieldMetrics.get(field) ?? measureField(field);
     const text = field.value;
-    const fits = (t) => room <= 0 || textWidth(t, style, size) <= room;
+    const fits = (t) => metrics.room <= 0 || textWidth(t, metrics, metrics.size) <= metrics.room;
     const cut = !fits(text);
     field.classList.toggle('cut', cut);
     if (!cut) {
@@ -167,16 +190,16 @@
     }
     const shortened = shortenedText(text, fits);
     shown.textContent = shortened;
-    const fitted = sizeToFit(shortened, style, room);
-    shown.style.fontSize = fitted < size ? fitted + 'px' : '';
+    const fitted = sizeToFit(shortened, metrics);
+    shown.style.fontSize = fitted < metrics.size ? fitted + 'px' : '';
   }
 
   // Only an input's change recalculates, so a result field never has the focus here. An unchanged
   // text keeps its selection.
   function setResultText(field, text) {
-    if (field.value === text) return;
+    if (field.value === text) return false;
     field.value = text;
-    showWithoutFocus(field);
+    return true;
   }
 
   // Every change of an input: all of the recalculation first, then the fields, or the error box
@@ -187,10 +210,10 @@
       showError(r.message);
       return;
     }
-    for (let k = 0; k < kFactorCount; ++k) {
-      setResultText(resultFields[k], r.texts[k]);
-      setHint(resultFields[k], r.hints[k]);
-    }
+    const changed = resultFields.filter((field, k) => setResultText(field, r.texts[k]));
+    resultFields.forEach((field, k) => setHint(field, r.hints[k]));
+    // The shortened forms after all the texts, so that no style is worked out in between.
+    for (const field of changed) showWithoutFocus(field);
   }
 
   // Tab and Shift+Tab go round the fields in the window's order and select the whole text.
@@ -327,7 +350,10 @@
   // A new size of a field (the narrow layout, a scaled font) can change what fits; leaving a
   // field shows its text from the first character again.
   const resized = new ResizeObserver((entries) => {
-    for (const entry of entries) showWithoutFocus(entry.target);
+    for (const entry of entries) {
+      measureField(entry.target);
+      showWithoutFocus(entry.target);
+    }
   });
   for (const field of resultFields) {
     resized.observe(field);
