@@ -112,36 +112,17 @@
   // The rows of the CSV that the table form writes: fields split at commas, a quoted field with
   // its doubled quotes undone.
   function csvRows(text) {
-    const rows = [];
-    let row = [];
-    let field = '';
-    let quoted = false;
-    for (let k = 0; k < text.length; ++k) {
-      const c = text[k];
-      if (quoted) {
-        if (c === '"' && text[k + 1] === '"') {
-          field += '"';
-          ++k;
-        } else if (c === '"') {
-          quoted = false;
-        } else {
-          field += c;
-        }
-      } else if (c === '"') {
-        quoted = true;
-      } else if (c === ',') {
-        row.push(field);
-        field = '';
-      } else if (c === '\n') {
-        row.push(field);
-        rows.push(row);
-        row = [];
-        field = '';
-      } else {
-        field += c;
+    const lines = text.split('\n');
+    lines.pop();  // after the last line end
+    return lines.map((line) => {
+      if (!line.includes('"')) return line.split(',');
+      const cells = [];
+      for (const m of line.matchAll(/("(?:[^"]|"")*"|[^,]*)(,|$)/g)) {
+        cells.push(m[1].startsWith('"') ? m[1].slice(1, -1).replace(/""/g, '"') : m[1]);
+        if (m[2] === '') break;
       }
-    }
-    return rows;
+      return cells;
+    });
   }
 
   // The rates of the rates field: its space-separated texts, or the whole text (an empty one is
@@ -151,14 +132,53 @@
     return rates.length === 0 ? [text] : rates;
   }
 
+  // The first rows of a table go in at once, the rest a batch per frame, so that a long table
+  // shows its first screen at once and the fields stay quick; printing puts in what is left first.
+  const kFirstRows = 60;
+  const kRowsPerFrame = 100;
+
+  function rowsHtml(rows, from, to) {
+    let html = '';
+    for (let r = from; r < to; ++r) {
+      const row = rows[r];
+      html += `<tr><th scope="row">${escapeHtml(row[0])}</th>`;
+      // A row whose computation failed holds the message and eight empty cells.
+      if (row[2] === '' && row.slice(2).every((cell) => cell === '')) {
+        html += `<td class="row-error" colspan="${row.length - 1}">${escapeHtml(row[1])}</td>`;
+      } else {
+        for (let c = 1; c < row.length; ++c) html += `<td>${escapeHtml(row[c])}</td>`;
+      }
+      html += '</tr>';
+    }
+    return html;
+  }
+
+  // The columns as wide as their widest text, set before the rows come, so that every later batch
+  // of rows leaves the columns as they are.
+  function colsHtml(rows) {
+    const widths = rows[0].map((h) => h.length);
+    for (let r = 1; r < rows.length; ++r) {
+      const row = rows[r];
+      if (row[2] === '') continue;  // a message spans the value columns
+      for (let c = 0; c < row.length; ++c) widths[c] = Math.max(widths[c], row[c].length);
+    }
+    const total = widths.reduce((a, b) => a + b, 0);
+    return {
+      cols: widths.map((w) => `<col style="width:calc(${w}ch + 14px)">`).join(''),
+      width: `calc(${total}ch + ${14 * widths.length}px)`,
+    };
+  }
+
   function tableHtml(k, rateCaption, rows) {
     const title = `i = ${escapeHtml(rateCaption)}%`;
     const head = rows[0];
-    let html = `<section class="rate-table" aria-labelledby="rateTitle${k}">` +
+    const columns = colsHtml(rows);
+    let html = '<section class="rate-table">' +
         `<div class="rate-head"><h3 id="rateTitle${k}">${title}</h3>` +
         `<button type="button" class="download" data-table="${k}">Download CSV</button></div>` +
         `<div class="scroll" tabindex="0" role="region" aria-labelledby="rateTitle${k}">` +
-        `<table><thead><tr class="rate-row"><th colspan="${head.length}" scope="colgroup">` +
+        `<table style="width:${columns.width}"><colgroup>${columns.cols}</colgroup>` +
+        `<thead><tr class="rate-row"><th colspan="${head.length}" scope="colgroup">` +
         `Interest table, ${title}</th></tr><tr class="groups"><td></td>`;
     for (const [name, span] of kGroups) {
       html += `<th colspan="${span}" scope="colgroup">${name}</th>`;
@@ -166,23 +186,41 @@
     html += '</tr><tr>';
     for (const h of head) html += `<th scope="col">${escapeHtml(h)}</th>`;
     html += '</tr></thead><tbody>';
-    for (let r = 1; r < rows.length; ++r) {
-      const row = rows[r];
-      html += `<tr><th scope="row">${escapeHtml(row[0])}</th>`;
-      // A row whose computation failed holds the message and eight empty cells.
-      if (row.slice(2).every((cell) => cell === '')) {
-        html += `<td class="row-error" colspan="${row.length - 1}">${escapeHtml(row[1])}</td>`;
-      } else {
-        for (let c = 1; c < row.length; ++c) html += `<td>${escapeHtml(row[c])}</td>`;
-      }
-      html += '</tr>';
-    }
+    html += rowsHtml(rows, 1, Math.min(rows.length, 1 + kFirstRows));
     return html + '</tbody></table></div></section>';
   }
 
-  let tables = [];  // {rate, caption, bytes} of each table shown
+  let tables = [];  // {rate, caption, bytes, rows, done} of each table shown
+  let moreRowsFrame = 0;
+
+  // Puts in the next rows of every table, at most `budget` of them.
+  function addRows(budget) {
+    const bodies = byId('tableOut').querySelectorAll('.rate-table tbody');
+    tables.forEach((t, k) => {
+      if (budget <= 0 || t.done === t.rows.length) return;
+      const to = Math.min(t.rows.length, t.done + budget);
+      bodies[k].insertAdjacentHTML('beforeend', rowsHtml(t.rows, t.done, to));
+      budget -= to - t.done;
+      t.done = to;
+    });
+    const complete = tables.every((t) => t.done === t.rows.length);
+    byId('tableOut').setAttribute('aria-busy', complete ? 'false' : 'true');
+    return complete;
+  }
+
+  function addRowsEachFrame() {
+    moreRowsFrame = addRows(kRowsPerFrame) ? 0 : requestAnimationFrame(addRowsEachFrame);
+  }
+
+  function completeTables() {
+    cancelAnimationFrame(moreRowsFrame);
+    moreRowsFrame = 0;
+    addRows(Infinity);
+  }
 
   function showTables() {
+    cancelAnimationFrame(moreRowsFrame);
+    moreRowsFrame = 0;
     const from = byId('tableFrom').value;
     const to = byId('tableTo').value;
     const errors = [];
@@ -195,12 +233,15 @@
         if (r.status !== 1) break;  // the range, the same for every rate
         continue;
       }
-      html += tableHtml(shown.length, r.extra, csvRows(r.out));
-      shown.push({rate, caption: r.extra, bytes: r.outBytes});
+      const rows = csvRows(r.out);
+      html += tableHtml(shown.length, r.extra, rows);
+      shown.push({rate, caption: r.extra, bytes: r.outBytes, rows,
+                  done: Math.min(rows.length, 1 + kFirstRows)});
     }
     tables = shown;
     byId('tableError').textContent = errors.join('\n');
     byId('tableOut').innerHTML = html;
+    moreRowsFrame = requestAnimationFrame(addRowsEachFrame);
   }
 
   function download(k) {
@@ -249,6 +290,7 @@
     if (button !== null) download(Number(button.dataset.table));
   });
   byId('tablePrint').addEventListener('click', () => window.print());
+  window.addEventListener('beforeprint', completeTables);
 
   for (const id of ['solveFactor', 'solveValue', 'solveN', 'solveRate', 'solveForPeriods',
                     'solveForRate']) {
