@@ -26,9 +26,9 @@
 
 #include "calc/errors.h"
 #include "calc/factors.h"
+#include "calc/format.h"
 #include "calc/recalc.h"
 #include "calc/short_string.h"
-#include "calc/solve.h"
 #include "cli/solve.h"
 #include "cli/table.h"
 
@@ -128,7 +128,7 @@ EMSCRIPTEN_KEEPALIVE ToolAnswer* factors_tool_table(const char* rate, int rateBy
     }
     const std::string_view rateText = shortText(rate, rateBytes);
     // A rate that cannot be read fails the whole table, before a row is written.
-    answer.extra = calc::shortestRateText(calc::rateFromText(rateText, sep), sep);
+    answer.extra = calc::shortestText(calc::rateFromText(rateText, sep), sep);
     cli::writeTable(out, rateText, {*first, *last}, cli::TableStyle::kCsv, sep);
   });
 }
