@@ -4,7 +4,8 @@ scripts and the WebAssembly module, in one file that works from any static host 
 
 The layout has one source, app/Unit1.ui: every control of the page is made here from its entry
 there (class, name, place and size, caption or text, read-only, tooltip settings, accessible
-name), in the description's order, with the tab order of its tab stops.
+name), in the description's order. The page's tab order is the document's order, so the edits
+must come in the description in the order of its tab stops.
 
   make_page.py --ui app/Unit1.ui --icon mainicon.svg --template page.html --css page.css \\
                --css tools.css --tools tools.html --script separator.js --script page.js \\
@@ -22,6 +23,13 @@ import json
 import sys
 import zlib
 import xml.etree.ElementTree as ET
+
+# The longest text a user can put into an input, far beyond any real entry (the calculator reads
+# the first 255 characters), so that a huge paste is cut here and every key stays instant.
+kMaxInputLength = 32767
+
+# The keyboard a phone offers for each input: digits for N, digits and a separator for the rate.
+kInputModes = {"Edit1": "numeric", "Edit2": "decimal"}
 
 # The stand-ins for the window's designed fonts, as the desktop program substitutes them.
 FONT_STAND_INS = {
@@ -88,6 +96,10 @@ def read_form(path):
         else:
             raise SystemExit(f"make_page: {name} is of class {cls}, which the page cannot show")
         controls.append(control)
+    edits = [c["name"] for c in controls if c["kind"] == "edit"]
+    if edits != sorted(edits, key=lambda name: tab_order.index(name)):
+        raise SystemExit("make_page: the edits are not in the order of the tab stops, "
+                         "which the page's tab order follows")
     font = text_prop(form, "FontName")
     return {
         "caption": text_prop(form, "windowTitle"),
@@ -102,27 +114,49 @@ def read_form(path):
 
 
 def control_html(c):
-    style = f'left:{c["left"]}px;top:{c["top"]}px;width:{c["width"]}px;height:{c["height"]}px'
     if c["kind"] == "label":
-        return f'<div class="label" id="{c["name"]}" style="{style}">{html.escape(c["caption"])}</div>'
+        return f'<div class="label" id="{c["name"]}">{html.escape(c["caption"])}</div>'
     attrs = [
         f'id="{c["name"]}"',
         'class="edit"',
         'type="text"',
         'autocomplete="off"',
         'spellcheck="false"',
-        f'tabindex="{c["tabOrder"] + 1}"',
         f'value="{html.escape(c["text"])}"',
         f'aria-label="{html.escape(c["accessibleName"])}"',
-        f'style="{style}"',
     ]
     if c["readOnly"]:
         attrs.append("readonly")
+    else:
+        attrs.append(f'maxlength="{kMaxInputLength}"')
+        if c["name"] in kInputModes:
+            attrs.append(f'inputmode="{kInputModes[c["name"]]}"')
     if c["showHint"]:
         attrs.append(f'data-hint="{html.escape(c["hint"])}"')
     if c["hint"]:
         attrs.append(f'aria-description="{html.escape(c["hint"])}"')
-    return "<input " + " ".join(attrs) + ">"
+    field = "<input " + " ".join(attrs) + ">"
+    if not c["readOnly"]:
+        return field
+    # What a result field shows in place of a text too long for it, while it has no focus; the
+    # field itself keeps the whole text for copying and for a screen reader.
+    return field + f'<div class="shown" id="{c["name"]}-shown" aria-hidden="true"></div>'
+
+
+def layout_css(form, scale=lambda v: v):
+    """The window's places and sizes, for a view as wide as the window, and each control's name
+    as its place in the narrow view's grid, with its designed width for that view's line breaks."""
+    wide = [f'#client{{font-size:{scale(form["fontHeight"])}px}}']
+    every = []
+    for c in form["controls"]:
+        selector = f'#{c["name"]}'
+        if c["kind"] == "edit" and c["readOnly"]:
+            selector += f',#{c["name"]}-shown'
+        wide.append(f'{selector}{{left:{scale(c["left"])}px;top:{scale(c["top"])}px;'
+                    f'width:{scale(c["width"])}px;height:{scale(c["height"])}px}}')
+        every.append(f'{selector}{{grid-area:{c["name"]};--designed-width:{c["width"]}}}')
+    return ("\n".join(every) + f'\n@media (min-width: {form["width"]}px) {{\n' +
+            "\n".join(wide) + "\n}")
 
 
 def inline_script(source, name):
@@ -181,9 +215,12 @@ def main():
               .replace("@FONT_SIZE@", f'{form["fontHeight"]}px')
               .replace("@HINT_FONT_FAMILY@", form["hintFontFamily"])
               .replace("@CLIENT_WIDTH@", f'{form["width"]}px')
-              .replace("@CLIENT_HEIGHT@", f'{form["height"]}px'))
+              .replace("@CLIENT_HEIGHT@", f'{form["height"]}px')
+              .replace("@FONT_HEIGHT@", str(form["fontHeight"]))
+              .replace("@NARROW@", f'{form["width"] - 0.02}px'))
     # What the script needs to scale the layout as the window does.
     form_json = json.dumps({
+        "width": form["width"],
         "fontHeight": form["fontHeight"],
         "textHeight": form["textHeight"],
         "controls": [{k: c[k] for k in ("name", "left", "top", "width", "height")}
@@ -195,6 +232,7 @@ def main():
         "@TITLE@": html.escape(form["caption"]),
         "@ICON@": icon,
         "@STYLE@": css,
+        "@LAYOUT@": layout_css(form),
         "@CONTROLS@": "\n".join(control_html(c) for c in form["controls"]),
         "@TOOLS@": tools,
         "@SCRIPTS@": "\n".join([

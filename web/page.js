@@ -19,7 +19,8 @@
 
   const byId = (id) => document.getElementById(id);
   const edits = Array.from(document.querySelectorAll('#client input'));
-  const tabOrder = edits.slice().sort((a, b) => a.tabIndex - b.tabIndex);
+  // The fields come in the document in the window's tab order.
+  const tabOrder = edits;
   const nField = byId('Edit1');
   const rateField = byId('Edit2');
   const resultFields = ['Edit3', 'Edit4', 'Edit5', 'Edit6', 'Edit7', 'Edit8', 'Edit9', 'Edit10',
@@ -34,7 +35,8 @@
   }
 
   // The window's scaling: when its font does not measure the designed text height here, the font
-  // and every place and size follow in proportion; the client area keeps its size.
+  // and every place and size follow in proportion; the client area keeps its size. A view
+  // narrower than the window has a layout of its own, which this leaves alone.
   function scaleLayout() {
     const client = byId('client');
     const probe = document.createElement('span');
@@ -42,18 +44,22 @@
     probe.style.position = 'absolute';
     probe.style.visibility = 'hidden';
     probe.style.whiteSpace = 'pre';
+    probe.style.fontSize = FORM.fontHeight + 'px';
     client.appendChild(probe);
     const measured = Math.round(probe.getBoundingClientRect().height);
     client.removeChild(probe);
     if (measured === FORM.textHeight || measured <= 0) return;
-    client.style.fontSize = mulDiv(FORM.fontHeight, measured, FORM.textHeight) + 'px';
+    const scaled = (v) => mulDiv(v, measured, FORM.textHeight) + 'px';
+    const rules = [`#client{font-size:${scaled(FORM.fontHeight)}}`];
     for (const c of FORM.controls) {
-      const style = byId(c.name).style;
-      style.left = mulDiv(c.left, measured, FORM.textHeight) + 'px';
-      style.top = mulDiv(c.top, measured, FORM.textHeight) + 'px';
-      style.width = mulDiv(c.width, measured, FORM.textHeight) + 'px';
-      style.height = mulDiv(c.height, measured, FORM.textHeight) + 'px';
+      let selector = '#' + c.name;
+      if (byId(c.name + '-shown') !== null) selector += `,#${c.name}-shown`;
+      rules.push(`${selector}{left:${scaled(c.left)};top:${scaled(c.top)};` +
+                 `width:${scaled(c.width)};height:${scaled(c.height)}}`);
     }
+    const style = document.createElement('style');
+    style.textContent = `@media (min-width: ${FORM.width}px) {\n${rules.join('\n')}\n}`;
+    document.head.appendChild(style);
   }
 
   // --- The core -------------------------------------------------------------------------------
@@ -105,11 +111,74 @@
     field.setAttribute('aria-description', hint);
   }
 
-  // Only an input's change recalculates, so a result field never has the focus here; a field
-  // without the focus shows its text from the first character. An unchanged text keeps its
-  // selection.
+  // What a result field shows while it has no focus: its whole text when that fits, or else a
+  // shortened form that cannot be read as another number. The cut keeps the leading characters
+  // as far as they fit, never fewer than the whole part before the decimal separator, and never
+  // ends in the separator; an ellipsis stands where characters are hidden, and a scientific
+  // text keeps its exponent:
+  //   shortenedText('1.65424E36', fits) -> '1…E36' in the window's 57-pixel field
+  //   shortenedText('10.00000', fits)   -> '10.00…'
+  // Only when even the whole part, the ellipsis and the exponent do not fit is that form drawn
+  // smaller (sizeToFit).
+  const kEllipsis = '\u2026';
+
+  function shortenedText(text, fits) {
+    if (fits(text)) return text;
+    const e = text.lastIndexOf('E');
+    const exponent = e > 0 ? text.slice(e) : '';
+    const digits = Array.from(e > 0 ? text.slice(0, e) : text);
+    const separator = digits.indexOf(decimalSeparator);
+    const wholePart = separator < 0 ? digits.length : separator;
+    for (let keep = digits.length - 1; keep > wholePart; --keep) {
+      if (keep === separator + 1) continue;
+      const shortened = digits.slice(0, keep).join('') + kEllipsis + exponent;
+      if (fits(shortened)) return shortened;
+    }
+    const kept = digits.slice(0, Math.max(wholePart, 1));
+    return kept.join('') + (kept.length < digits.length ? kEllipsis : '') + exponent;
+  }
+
+  const measureContext = document.createElement('canvas').getContext('2d');
+
+  function textWidth(text, style, size) {
+    measureContext.font = `${style.fontStyle} ${style.fontWeight} ${size}px ${style.fontFamily}`;
+    return measureContext.measureText(text).width;
+  }
+
+  // The largest size, in steps of a quarter pixel and not above the field's own, at which a text
+  // fits the room.
+  function sizeToFit(text, style, room) {
+    let size = parseFloat(style.fontSize);
+    while (size > 1 && textWidth(text, style, size) > room) size -= 0.25;
+    return size;
+  }
+
+  function showWithoutFocus(field) {
+    const shown = byId(field.id + '-shown');
+    if (shown === null) return;
+    const style = getComputedStyle(field);
+    const room = field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const size = parseFloat(style.fontSize);
+    const text = field.value;
+    const fits = (t) => room <= 0 || textWidth(t, style, size) <= room;
+    const cut = !fits(text);
+    field.classList.toggle('cut', cut);
+    if (!cut) {
+      shown.textContent = '';
+      return;
+    }
+    const shortened = shortenedText(text, fits);
+    shown.textContent = shortened;
+    const fitted = sizeToFit(shortened, style, room);
+    shown.style.fontSize = fitted < size ? fitted + 'px' : '';
+  }
+
+  // Only an input's change recalculates, so a result field never has the focus here. An unchanged
+  // text keeps its selection.
   function setResultText(field, text) {
-    if (field.value !== text) field.value = text;
+    if (field.value === text) return;
+    field.value = text;
+    showWithoutFocus(field);
   }
 
   // Every change of an input: all of the recalculation first, then the fields, or the error box
@@ -205,6 +274,23 @@
     }
   }
 
+  // A finger does not rest on the page: a tap on a result field shows its tooltip after the same
+  // pause, and the next tap, wherever it falls, takes it away (or the one on its way).
+  function onPointerDown(event) {
+    if (event.pointerType !== 'touch') {
+      cancelHint();
+      return;
+    }
+    const hadHint = hintShown || hintTimer !== 0;
+    hideHint();
+    hintControl = null;
+    const field = event.target;
+    if (!hadHint && resultFields.includes(field) && field.dataset.hint !== undefined) {
+      hintControl = field;
+      restartDelay();
+    }
+  }
+
   // --- The error box --------------------------------------------------------------------------
 
   // Modal: nothing else of the page takes input until OK. Closing it gives the focus back to the
@@ -223,15 +309,34 @@
   rateField.addEventListener('input', recalculate);
   byId('errorOk').addEventListener('click', () => errorBox.close());
 
-  for (const type of ['keydown', 'keyup', 'mousedown', 'mouseup', 'dblclick']) {
-    window.addEventListener(type, cancelHint, true);
-  }
+  // Pointer events, not mouse events: the mouse events that follow a touch would count as a
+  // pointer resting on the field.
+  for (const type of ['keydown', 'keyup']) window.addEventListener(type, cancelHint, true);
+  window.addEventListener('pointerdown', onPointerDown, true);
+  window.addEventListener('pointerup', (event) => {
+    if (event.pointerType !== 'touch') cancelHint();
+  }, true);
   window.addEventListener('focus', cancelHint);
   window.addEventListener('blur', cancelHint);
-  document.addEventListener('mousemove', (event) => {
+  document.addEventListener('pointermove', (event) => {
+    if (event.pointerType === 'touch') return;
     pointerOver(resultFields.includes(event.target) ? event.target : null);
   }, true);
-  document.documentElement.addEventListener('mouseleave', () => pointerOver(null));
+  document.documentElement.addEventListener('pointerleave', (event) => {
+    if (event.pointerType !== 'touch') pointerOver(null);
+  });
+
+  // A new size of a field (the narrow layout, a scaled font) can change what fits; leaving a
+  // field shows its text from the first character again.
+  const resized = new ResizeObserver((entries) => {
+    for (const entry of entries) showWithoutFocus(entry.target);
+  });
+  for (const field of resultFields) {
+    resized.observe(field);
+    field.addEventListener('blur', () => {
+      field.scrollLeft = 0;
+    });
+  }
 
   // The first focus: N, with its text selected.
   nField.focus();
