@@ -8,7 +8,12 @@ name), in the description's order. The page's tab order is the document's order,
 must come in the description in the order of its tab stops.
 
   make_page.py --ui app/Unit1.ui --icon mainicon.svg --template page.html --css page.css \\
-               --script separator.js --script page.js --core factors_core.js --out factors.html
+               --css tools.css --tools tools.html --script separator.js --script page.js \\
+               --script tools.js --core factors_core.js --wasm factors_core.wasm \\
+               --inflate inflate.js --out factors.html
+
+The module's code goes in compressed (raw DEFLATE, in base64) and is unpacked by inflate.js before
+the module starts: the page holds it at about a third of its size.
 """
 
 import argparse
@@ -16,6 +21,7 @@ import base64
 import html
 import json
 import sys
+import zlib
 import xml.etree.ElementTree as ET
 
 # The longest text a user can put into an input, far beyond any real entry (the calculator reads
@@ -167,19 +173,39 @@ def main():
     parser.add_argument("--ui", required=True)
     parser.add_argument("--icon", required=True)
     parser.add_argument("--template", required=True)
-    parser.add_argument("--css", required=True)
+    parser.add_argument("--css", action="append", required=True)
+    parser.add_argument("--tools", required=True)
     parser.add_argument("--script", action="append", default=[])
     parser.add_argument("--core", required=True)
+    parser.add_argument("--wasm", required=True)
+    parser.add_argument("--inflate", required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
     form = read_form(args.ui)
     with open(args.template, encoding="utf-8") as f:
         page = f.read()
-    with open(args.css, encoding="utf-8") as f:
-        css = f.read()
+    css = ""
+    for path in args.css:
+        with open(path, encoding="utf-8") as f:
+            css += f.read()
+    with open(args.tools, encoding="utf-8") as f:
+        tools = f.read()
     with open(args.core, encoding="utf-8") as f:
         core = f.read()
+    with open(args.wasm, "rb") as f:
+        wasm = f.read()
+    with open(args.inflate, encoding="utf-8") as f:
+        inflate = f.read()
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    deflated = base64.b64encode(packer.compress(wasm) + packer.flush()).decode("ascii")
+    # The module compiles from the unpacked bytes at once, and never looks for a file of its own.
+    core_start = ("createFactorsCore = (function (create) {\n"
+                  "  return function (module) {\n"
+                  f"    module.wasmBinary = inflateBase64(FACTORS_WASM, {len(wasm)});\n"
+                  "    return create(module);\n"
+                  "  };\n"
+                  "})(createFactorsCore);")
     scripts = []
     for path in args.script:
         with open(path, encoding="utf-8") as f:
@@ -208,9 +234,13 @@ def main():
         "@STYLE@": css,
         "@LAYOUT@": layout_css(form),
         "@CONTROLS@": "\n".join(control_html(c) for c in form["controls"]),
+        "@TOOLS@": tools,
         "@SCRIPTS@": "\n".join([
             inline_script("const FORM = " + form_json + ";", "the form"),
+            inline_script("const FACTORS_WASM = '" + deflated + "';", "the module's code"),
+            inline_script(inflate, args.inflate),
             inline_script(core, args.core),
+            inline_script(core_start, "the module's start"),
             inline_script("\n".join(scripts), "the page's script"),
         ]),
     }

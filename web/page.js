@@ -7,10 +7,12 @@
   const kMaxShortText = 255;
   const kFactorCount = 9;
 
-  // The module, compiled and started before the first line below runs.
+  // The module, compiled and started before the first line below runs; the tools beside the
+  // window use the same one.
   const core = {};
   createFactorsCore(core);
   core._factors_start();
+  window.factorsCore = core;
 
   // Read once, as the window reads its locale once at start-up.
   const decimalSeparator = decimalSeparatorOf(undefined);

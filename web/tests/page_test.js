@@ -717,7 +717,10 @@ test('scripts/web.sh serve sends the page gzip-compressed to a browser that acce
     assert.match(r.headers.vary ?? '', /Accept-Encoding/i, c.accept);
     assert.equal(Number(r.headers['content-length']), r.body.length, c.accept);
     assert.ok((c.gzip ? zlib.gunzipSync(r.body) : r.body).equals(file), c.accept);
-    if (c.gzip) assert.ok(r.body.length < file.length / 2, `${r.body.length} of ${file.length}`);
+    // About as small as gzip's best level makes it: the module inside is compressed already, so
+    // the page as a whole does not halve.
+    const best = zlib.gzipSync(file, {level: 9}).length;
+    if (c.gzip) assert.ok(r.body.length <= best * 1.01, `${r.body.length}, gzip -9 ${best}`);
   }
   // And the browser, which asks for it, works with the page so sent.
   const page = await browser.newPage();
