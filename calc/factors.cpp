@@ -7,11 +7,11 @@ namespace calc {
 namespace {
 
 // Steps `from` to `to` of the loop, on values held as the Extended values of six-byte reals (a
-// LoopStore is the store followed by the exact load); r is the loaded R, and a load is exact, so
+// StoreLoad is the store followed by the exact load); r is the loaded R, and a load is exact, so
 // every step still multiplies by the rounded R. Out of line: inside the caller's handler the
 // compiler keeps the values in memory, which lies on the loop's critical path.
-[[gnu::noinline]] void runSteps(Extended r, Extended& fp, Extended& pf, LoopStore& fpStore,
-                                LoopStore& pfStore, int from, int to) {
+[[gnu::noinline]] void runSteps(Extended r, Extended& fp, Extended& pf, StoreLoad& fpStore,
+                                StoreLoad& pfStore, int from, int to) {
   Extended fpValue = fp;
   Extended pfValue = pf;
   for (int k = from; k <= to; ++k) {

@@ -1,7 +1,8 @@
-// The decimal conversion and the fixed-point format.
+// The decimal conversion, the fixed-point format and the shortest text.
 //
 //   formatFixed(2.59374246011L, 6, 5, ".")  -> "2.59374"
 //   formatFixed(1234567.89L, 6, 5, ",")     -> "1,23457E6"
+//   shortestText(store(10.5L), ".")          -> "10.5"
 //
 // The conversion scales the value by a power of ten to an 18-digit integer, rounded to nearest
 // with ties to even, and then rounds those digits half away from zero to the digits wanted. The
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "calc/extended.h"
+#include "calc/real48.h"
 
 namespace calc {
 
@@ -60,5 +62,14 @@ DecimalForm toDecimal(Extended v, int precision, int decimals);
 // exponent, such as "1.70141E38". Never fails; an infinity is written "Inf" or "-Inf" and a
 // not-a-number "NaN".
 std::string formatFixed(Extended v, int precision, int digits, std::string_view decimalSeparator);
+
+// The shortest decimal text, with the decimal separator, that the real text parse reads back to
+// `value` once stored: the fewest significant digits (of two texts with as few, the one nearer the
+// value), in fixed notation or, when that is shorter, with "E" and the exponent as the fixed-point
+// format writes it. Fourteen digits always suffice for 40 bits.
+//
+//   shortestText(store(0.1L), ".")    -> "0.1"
+//   shortestText(store(1e-10L), ",")  -> "1E-10"
+std::string shortestText(Real48 value, std::string_view decimalSeparator);
 
 }  // namespace calc

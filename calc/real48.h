@@ -233,7 +233,7 @@ inline bool roundInBinade(long double x, long double& hi, const StoreBinade& b) 
 // additions (see roundInBinade). The store remembers the binade of its last result; a value outside
 // it, or halfway, or one the store flushes or overflows on, takes the store itself. The value then
 // never travels through memory into integer registers and back, except in those cases.
-class LoopStore {
+class StoreLoad {
  public:
   Extended operator()(Extended x) {
 #if FACTORS_SOFT_EXTENDED
@@ -262,5 +262,34 @@ class LoopStore {
 
 inline Extended load(Real48 r) { return loadBits(r.bits()); }
 inline Real48 store(Extended x) { return Real48::fromBits(storeBits(x)); }
+
+// The six-byte reals in the order of their values, as consecutive integers: zero is 0, the
+// smallest positive value 1, and a negative value the negative of its magnitude's key. Every
+// integer from -kMaxOrderKey to kMaxOrderKey is the key of one six-byte real, so a search on keys
+// runs over exactly the values a six-byte real can take, and key + 1 is the next one up.
+//
+//   orderKey(Real48{})                    -> 0
+//   realOfOrderKey(orderKey(r) + 1)       -> the six-byte real next above r
+//   realOfOrderKey(kMaxOrderKey)          -> the largest, (2 - 2^-39) x 2^126
+inline constexpr std::int64_t kMaxOrderKey = std::int64_t{255} << detail::kFractionBits;
+
+constexpr std::int64_t orderKey(Real48 r) {
+  const std::uint64_t w = r.bits();
+  const std::uint64_t e = w & 0xFF;
+  if (e == 0) return 0;
+  const auto magnitude = static_cast<std::int64_t>(((e - 1) << detail::kFractionBits) |
+                                                   ((w >> 8) & detail::kFractionMask)) +
+                         1;
+  return (w >> 47) & 1 ? -magnitude : magnitude;
+}
+
+// The six-byte real of a key from -kMaxOrderKey to kMaxOrderKey.
+constexpr Real48 realOfOrderKey(std::int64_t key) {
+  if (key == 0) return Real48{};
+  const auto magnitude = static_cast<std::uint64_t>(key < 0 ? -key : key) - 1;
+  const std::uint64_t e = (magnitude >> detail::kFractionBits) + 1;
+  return Real48::fromBits(e | (magnitude & detail::kFractionMask) << 8 |
+                          (key < 0 ? std::uint64_t{1} << 47 : 0));
+}
 
 }  // namespace calc

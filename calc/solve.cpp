@@ -6,10 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "calc/format.h"
-#include "calc/parse.h"
-#include "calc/pow10.h"
-
 namespace calc {
 namespace {
 
@@ -18,31 +14,6 @@ constexpr Extended kInfinity = std::numeric_limits<Extended>::infinity();
 // The rate, in percent, from which on the factors of every N are their formulas' to about six
 // digits: the rounding of R to 40 bits moves a gradient factor by about 2^-40 / i^2 of itself.
 constexpr Extended kTrustedRate = 0.1L;
-
-// The six-byte reals in the order of their values, as consecutive integers: zero is 0, the
-// smallest positive value 1, and a negative value the negative of its magnitude's key. Every
-// integer from -kMaxKey to kMaxKey is the key of one six-byte real, so a bisection on keys runs
-// over exactly the values a rate can take.
-constexpr int kFractionBits = 39;
-constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
-constexpr std::int64_t kMaxKey = std::int64_t{255} << kFractionBits;
-
-std::int64_t keyOf(Real48 r) {
-  const std::uint64_t w = r.bits();
-  const std::uint64_t e = w & 0xFF;
-  if (e == 0) return 0;
-  const auto magnitude =
-      static_cast<std::int64_t>(((e - 1) << kFractionBits) | ((w >> 8) & kFractionMask)) + 1;
-  return (w >> 47) & 1 ? -magnitude : magnitude;
-}
-
-Real48 realOfKey(std::int64_t key) {
-  if (key == 0) return Real48{};
-  const auto magnitude = static_cast<std::uint64_t>(key < 0 ? -key : key) - 1;
-  const std::uint64_t e = (magnitude >> kFractionBits) + 1;
-  return Real48::fromBits(e | (magnitude & kFractionMask) << 8 |
-                          (key < 0 ? std::uint64_t{1} << 47 : 0));
-}
 
 // The growth factor of the factor computation: 1 for the rates too small to compound.
 Real48 growthOf(Real48 rate) { return store(divide(load(rate), 100) + 1); }
@@ -56,14 +27,14 @@ struct ZeroGap {
 };
 
 ZeroGap zeroGap() {
-  auto compounds = [](std::int64_t key) { return growthOf(realOfKey(key)) != kReal48One; };
-  std::int64_t lo = 0, hi = kMaxKey;  // !compounds(lo), compounds(hi)
+  auto compounds = [](std::int64_t key) { return growthOf(realOfOrderKey(key)) != kReal48One; };
+  std::int64_t lo = 0, hi = kMaxOrderKey;  // !compounds(lo), compounds(hi)
   while (hi - lo > 1) {
     const std::int64_t mid = lo + (hi - lo) / 2;
     (compounds(mid) ? hi : lo) = mid;
   }
   ZeroGap gap{0, hi};
-  lo = -kMaxKey, hi = 0;  // compounds(lo), !compounds(hi)
+  lo = -kMaxOrderKey, hi = 0;  // compounds(lo), !compounds(hi)
   while (hi - lo > 1) {
     const std::int64_t mid = lo + (hi - lo) / 2;
     (compounds(mid) ? lo : hi) = mid;
@@ -104,12 +75,13 @@ Shape shapeOf(Factor f, std::int16_t n) {
   return {1, 0};
 }
 
-// One factor computation in a rate search. g is the factor's value turned by the direction, so
-// that it rises with the rate; a failing computation counts as beyond the outer end of its side.
+// One factor computation in a rate search. risingValue is the factor's value turned by the
+// direction, so that it rises with the rate; a failing computation counts as beyond the outer end
+// of its side.
 struct Probe {
   std::int64_t key = 0;
   bool ok = false;
-  Extended g = 0;
+  Extended risingValue = 0;
   Real48 value;
   std::exception_ptr failure;
 };
@@ -126,14 +98,14 @@ class RateSearch {
         gap_(zeroGap()) {}
 
   RateSolution run() {
-    const Side below{.lo = keyOf(store(-100)) + 1,
+    const Side below{.lo = orderKey(store(-100)) + 1,
                      .hi = gap_.below,
                      .belowLo = -kInfinity,
                      .aboveHi = limit_,
                      .failed = -kInfinity,
                      .limitAboveHi = true};
     const Side above{.lo = gap_.above,
-                     .hi = kMaxKey,
+                     .hi = kMaxOrderKey,
                      .belowLo = limit_,
                      .aboveHi = kInfinity,
                      .failed = kInfinity,
@@ -167,11 +139,11 @@ class RateSearch {
     Probe p;
     p.key = key;
     try {
-      p.value = computeFactors(n_, realOfKey(key))[f_];
-      p.g = sign_ * load(p.value);
+      p.value = computeFactors(n_, realOfOrderKey(key))[f_];
+      p.risingValue = sign_ * load(p.value);
       p.ok = true;
     } catch (const EMathError&) {
-      p.g = failed;
+      p.risingValue = failed;
       p.failure = std::current_exception();
     }
     if (p.ok) anyResult_ = true;
@@ -180,10 +152,10 @@ class RateSearch {
   }
 
   // The turned value at a key, counting keys outside the side as the side's outer values.
-  Extended turnedAt(const Side& s, std::int64_t key) {
+  Extended risingValueAt(const Side& s, std::int64_t key) {
     if (key < s.lo) return s.belowLo;
     if (key > s.hi) return s.aboveHi;
-    return probe(key, s.failed).g;
+    return probe(key, s.failed).risingValue;
   }
 
   RateSolution solveOn(const Side& s) {
@@ -194,11 +166,12 @@ class RateSearch {
     // digits well below 0.001 %), so the first step divides the side at 0.1 %, and below that
     // the bisection halves the rate itself rather than its binades, so that it comes no nearer
     // zero than the value lies.
-    const std::int64_t trusted = keyOf(store(s.lo > 0 ? kTrustedRate : -kTrustedRate));
+    const std::int64_t trusted = orderKey(store(s.lo > 0 ? kTrustedRate : -kTrustedRate));
     auto middle = [&] {
       const bool nearZero = s.lo > 0 ? hi <= trusted : lo >= trusted;
       if (nearZero) {
-        const std::int64_t m = keyOf(store((load(realOfKey(lo)) + load(realOfKey(hi))) / 2));
+        const std::int64_t m =
+            orderKey(store((load(realOfOrderKey(lo)) + load(realOfOrderKey(hi))) / 2));
         if (m > lo && m < hi) return m;
       }
       return lo + (hi - lo) / 2;
@@ -206,7 +179,7 @@ class RateSearch {
     std::int64_t mid = trusted > s.lo && trusted < s.hi ? trusted : middle();
     for (; hi - lo > 1; mid = middle()) {
       const Probe p = probe(mid, s.failed);
-      if (p.g >= target_) {
+      if (p.risingValue >= target_) {
         hi = mid, atHi = p;
       } else {
         lo = mid, atLo = p;
@@ -222,7 +195,8 @@ class RateSearch {
       answer = nearer(atLo, atHi);
       // Where R does not tell apart rates a millionth apart the answer cannot be unique, and
       // the runs of one R are too long to search.
-      if (growthOf(realOfKey(lo)) != growthOf(realOfKey(hi)) && resolvesAMillionth(atLo.key)) {
+      if (growthOf(realOfOrderKey(lo)) != growthOf(realOfOrderKey(hi)) &&
+          resolvesAMillionth(atLo.key)) {
         answer = nearer(answer, nearestInRun(s, atLo, -1));
         answer = nearer(answer, nearestInRun(s, atHi, +1));
       }
@@ -236,7 +210,7 @@ class RateSearch {
     // Where the rounding makes the factor a saw, an earlier step may have come nearer.
     for (const Probe& p : seen_) {
       if (p.ok && p.key >= s.lo && p.key <= s.hi &&
-          fabs(p.g - target_) < fabs(answer.g - target_)) {
+          fabs(p.risingValue - target_) < fabs(answer.risingValue - target_)) {
         answer = p;
       }
     }
@@ -246,7 +220,7 @@ class RateSearch {
   // The probe whose value is nearer the target; on a tie the smaller rate.
   Probe nearer(const Probe& a, const Probe& b) const {
     if (!b.ok) return a;
-    const Extended da = fabs(a.g - target_), db = fabs(b.g - target_);
+    const Extended da = fabs(a.risingValue - target_), db = fabs(b.risingValue - target_);
     return db < da || (db == da && b.key < a.key) ? b : a;
   }
 
@@ -255,26 +229,27 @@ class RateSearch {
   // across such a jump, the rates on either side of it with the same growth factor as the end
   // may come nearer; they are searched here, from `end` away from the jump (`away` is -1 or +1).
   Probe nearestInRun(const Side& s, const Probe& end, int away) {
-    const Real48 growth = growthOf(realOfKey(end.key));
+    const Real48 growth = growthOf(realOfOrderKey(end.key));
     // The far end of the run of rates with this growth factor, which rises with the rate.
     std::int64_t in = end.key, out = away < 0 ? s.lo - 1 : s.hi + 1;
     while ((out - in) * away > 1) {
       const std::int64_t mid = in + (out - in) / 2;
-      (growthOf(realOfKey(mid)) == growth ? in : out) = mid;
+      (growthOf(realOfOrderKey(mid)) == growth ? in : out) = mid;
     }
     if (in == end.key) return end;
     // Within the run the factor moves one way, so the target is crossed once at most.
     const Probe far = probe(in, s.failed);
     if (!far.ok) return end;
-    const bool rises = (far.g > end.g) == (away > 0);
+    const bool rises = (far.risingValue > end.risingValue) == (away > 0);
     std::int64_t lo = std::min(end.key, in), hi = std::max(end.key, in);
     Probe atLo = away > 0 ? end : far, atHi = away > 0 ? far : end;
-    if ((atLo.g < target_) != rises || (atHi.g < target_) == rises) return nearer(end, far);
+    if ((atLo.risingValue < target_) != rises || (atHi.risingValue < target_) == rises)
+      return nearer(end, far);
     while (hi - lo > 1) {
       const std::int64_t mid = lo + (hi - lo) / 2;
       const Probe p = probe(mid, s.failed);
       if (!p.ok) return nearer(end, far);
-      if ((p.g < target_) == rises) {
+      if ((p.risingValue < target_) == rises) {
         lo = mid, atLo = p;
       } else {
         hi = mid, atHi = p;
@@ -288,18 +263,19 @@ class RateSearch {
   Probe startOfRun(const Side& s, const Probe& at) {
     std::int64_t below = s.lo - 1;
     for (const Probe& p : seen_) {
-      if (p.key < at.key && p.key > below && (!p.ok || p.g != at.g)) below = p.key;
+      if (p.key < at.key && p.key > below && (!p.ok || p.risingValue != at.risingValue))
+        below = p.key;
     }
     if (at.key - 1 <= below) return at;
     Probe previous = probe(at.key - 1, s.failed);
-    if (!previous.ok || previous.g != at.g) return at;
+    if (!previous.ok || previous.risingValue != at.risingValue) return at;
     // previous is in the run: bisect between the bound and it.
     std::int64_t lo = below, hi = previous.key;
     Probe first = previous;
     while (hi - lo > 1) {
       const std::int64_t mid = lo + (hi - lo) / 2;
       const Probe p = probe(mid, s.failed);
-      if (p.ok && p.g == at.g) {
+      if (p.ok && p.risingValue == at.risingValue) {
         hi = mid, first = p;
       } else {
         lo = mid;
@@ -311,7 +287,7 @@ class RateSearch {
   RateSolution found(const Side& s, const Probe& p, bool mayBeUnique) {
     RateSolution r;
     r.outcome = SolveOutcome::kFound;
-    r.rate = realOfKey(p.key);
+    r.rate = realOfOrderKey(p.key);
     r.value = p.value;
     r.unique = mayBeUnique && settledToAMillionth(s, p);
     return r;
@@ -324,28 +300,28 @@ class RateSearch {
   bool settledToAMillionth(const Side& s, const Probe& answer) {
     if (!resolvesAMillionth(answer.key)) return false;
     const auto [below, above] = millionthAway(answer.key);
-    const Real48 growth = growthOf(realOfKey(answer.key));
+    const Real48 growth = growthOf(realOfOrderKey(answer.key));
     // The first rate above the answer with the next growth factor, and the jump there.
     std::int64_t same = answer.key, next = above;
     while (next - same > 1) {
       const std::int64_t mid = same + (next - same) / 2;
-      (growthOf(realOfKey(mid)) == growth ? same : next) = mid;
+      (growthOf(realOfOrderKey(mid)) == growth ? same : next) = mid;
     }
-    const Extended jump = fabs(turnedAt(s, next) - turnedAt(s, same));
-    return turnedAt(s, below) < std::min(answer.g, target_) - jump &&
-           turnedAt(s, above) > std::max(answer.g, target_) + jump;
+    const Extended jump = fabs(risingValueAt(s, next) - risingValueAt(s, same));
+    return risingValueAt(s, below) < std::min(answer.risingValue, target_) - jump &&
+           risingValueAt(s, above) > std::max(answer.risingValue, target_) + jump;
   }
 
   // The keys of the rates one part in a million below and above a rate; above the largest
   // six-byte real, the key after the largest.
   static std::pair<std::int64_t, std::int64_t> millionthAway(std::int64_t key) {
-    const Extended rate = load(realOfKey(key));
+    const Extended rate = load(realOfOrderKey(key));
     const Extended step = fabs(rate) * 1e-6L;
     auto keyNear = [](Extended x) {
       try {
-        return keyOf(store(x));
+        return orderKey(store(x));
       } catch (const EOverflow&) {
-        return kMaxKey + 1;
+        return kMaxOrderKey + 1;
       }
     };
     return {keyNear(rate - step), keyNear(rate + step)};
@@ -354,8 +330,10 @@ class RateSearch {
   // True when the growth factor R tells a rate from the rates a millionth away from it.
   static bool resolvesAMillionth(std::int64_t key) {
     const auto [below, above] = millionthAway(key);
-    const Real48 growth = growthOf(realOfKey(key));
-    auto differs = [&](std::int64_t k) { return k > kMaxKey || growthOf(realOfKey(k)) != growth; };
+    const Real48 growth = growthOf(realOfOrderKey(key));
+    auto differs = [&](std::int64_t k) {
+      return k > kMaxOrderKey || growthOf(realOfOrderKey(k)) != growth;
+    };
     return differs(below) && differs(above);
   }
 
@@ -386,26 +364,6 @@ class RateSearch {
   bool anyResult_ = false;
   std::vector<Probe> seen_;
 };
-
-// A decimal text for digits d1d2... with the value 0.d1d2... x 10^exponent.
-std::string decimalText(bool negative, const std::string& digits, int exponent,
-                        std::string_view separator) {
-  std::string fixed;
-  if (exponent <= 0) {
-    fixed.append("0").append(separator).append(static_cast<std::size_t>(-exponent), '0');
-    fixed += digits;
-  } else if (static_cast<std::size_t>(exponent) < digits.size()) {
-    fixed.append(digits, 0, static_cast<std::size_t>(exponent)).append(separator);
-    fixed.append(digits, static_cast<std::size_t>(exponent));
-  } else {
-    fixed = digits;
-    fixed.append(static_cast<std::size_t>(exponent) - digits.size(), '0');
-  }
-  std::string scientific(1, digits.front());
-  if (digits.size() > 1) scientific.append(separator).append(digits, 1);
-  scientific.append("E").append(std::to_string(exponent - 1));
-  return (negative ? "-" : "") + (scientific.size() < fixed.size() ? scientific : fixed);
-}
 
 // The factor before the first period, where the computation itself gives no results: 1 for the
 // single payments, 0 for the sums, and infinity for the two factors that divide by a sum.
@@ -482,38 +440,6 @@ PeriodSolution solvePeriods(Factor f, Real48 rate, Extended value) {
   r.previousN = 0;
   r.previousValue = Real48{};
   return r;
-}
-
-std::string shortestRateText(Real48 rate, std::string_view decimalSeparator) {
-  const Extended x = load(rate);
-  const DecimalForm all = toDecimal(x, kConversionDigits, kMaxPow10);
-  auto readsAs = [&](const std::string& text) {
-    try {
-      return store(parseReal(text, decimalSeparator)) == rate;
-    } catch (const EOverflow&) {
-      return false;  // a last digit rounded up beyond the largest six-byte real
-    }
-  };
-  for (std::size_t p = 1; p <= all.digits.size(); ++p) {
-    // The p-digit decimals on either side of the value: the digits cut after p, and one more in
-    // the last place. The nearer one that reads back wins.
-    std::string down = all.digits.substr(0, p);
-    std::string up = down;
-    int upExponent = all.exponent;
-    addOneInLastPlace(up, upExponent);
-    while (down.back() == '0') down.pop_back();
-    const bool roundsUp = p < all.digits.size() && all.digits[p] >= '5';
-    const std::string first = roundsUp
-                                  ? decimalText(all.negative, up, upExponent, decimalSeparator)
-                                  : decimalText(all.negative, down, all.exponent, decimalSeparator);
-    const std::string second = roundsUp
-                                   ? decimalText(all.negative, down, all.exponent, decimalSeparator)
-                                   : decimalText(all.negative, up, upExponent, decimalSeparator);
-    if (readsAs(first)) return first;
-    if (p < all.digits.size() && readsAs(second)) return second;
-  }
-  // Eighteen digits always read back; the loop has returned by then.
-  return decimalText(all.negative, all.digits, all.exponent, decimalSeparator);
 }
 
 }  // namespace calc

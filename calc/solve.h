@@ -3,7 +3,6 @@
 //   solveRate(Factor::kPA, 10, 6)       -> a rate of about 10.558 % whose P/A at N = 10 is the
 //                                          six-byte value nearest 6
 //   solvePeriods(Factor::kFP, store(10), 2)  -> N = 8: F/P is 1.94872 at 7 and 2.14359 at 8
-//   shortestRateText(store(10.5), ".")  -> "10.5"
 //
 // Every factor value is the one computeFactors gives, so an answer can be checked in the window.
 // The searches always end: the rate search bisects the six-byte rates, in fifty to ninety factor
@@ -12,8 +11,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <string>
-#include <string_view>
 
 #include "calc/extended.h"
 #include "calc/factors.h"
@@ -70,13 +67,5 @@ struct PeriodSolution {
 // is reached whichever way the factor moves. One walk on the compounding loop: an N whose
 // computation fails is passed over, and a failing loop step ends the walk.
 PeriodSolution solvePeriods(Factor f, Real48 rate, Extended value);
-
-// The shortest decimal text, with the decimal separator, that the rate field reads as `rate`:
-// the fewest significant digits, in fixed notation or, when that is shorter, with "E" and the
-// exponent as the fixed-point format writes it.
-//
-//   shortestRateText(store(0.1L), ".")    -> "0.1"
-//   shortestRateText(store(1e-10L), ",")  -> "1E-10"
-std::string shortestRateText(Real48 rate, std::string_view decimalSeparator);
 
 }  // namespace calc

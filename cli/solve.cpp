@@ -27,7 +27,7 @@ std::string displayText(calc::Real48 value, std::string_view separator) {
 // The tooltip of f for the two input texts and a value, as one output line.
 std::string hintLine(calc::Factor f, std::string_view nText, std::string_view rateText,
                      calc::Real48 value, std::string_view separator, bool escape) {
-  const std::string hint = calc::hintText(f, nText, rateText, displayText(value, separator));
+  const std::string hint = calc::factorTooltip(f, nText, rateText, displayText(value, separator));
   return (escape ? escapeControls(hint) : hint) + '\n';
 }
 
@@ -69,7 +69,7 @@ void writeRate(std::ostream& out, calc::Factor f, std::string_view valueText,
       throw NoSolution("No rate gives results at N = " + std::string(nText) + ": " +
                        messageOf(s.failure));
   }
-  const std::string rateText = calc::shortestRateText(s.rate, decimalSeparator);
+  const std::string rateText = calc::shortestText(s.rate, decimalSeparator);
   out << rateText << '\n' << hintLine(f, nText, rateText, s.value, decimalSeparator, forTerminal);
   if (!s.unique) out << "not unique\n";
 }

@@ -26,8 +26,8 @@ Extended nearest(const char* decimal) { return load(store(std::strtold(decimal, 
 Extended sixByte(Extended v) { return load(store(v)); }
 Extended pow2(int k) { return ldexp(Extended{1}, k); }
 
-// The six-byte real next above a positive one.
-Extended nextAbove(Extended v) { return loadBits(storeBits(v) + (std::uint64_t{1} << 8)); }
+// The six-byte real next above a six-byte value.
+Extended nextAbove(Extended v) { return load(realOfOrderKey(orderKey(store(v)) + 1)); }
 
 struct FixedCase {
   const char* what;

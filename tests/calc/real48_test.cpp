@@ -108,6 +108,37 @@ TEST(RoundTrip, EveryExponentBothSignsSampledFractions) {
   }
 }
 
+// The ordering keys count the six-byte reals in the order of their values: at every exponent of
+// both signs, the key after a value's is the next value up, the same distance away as an ulp of the
+// binade, and a key gives back its real. The ends and zero are fixed points of the count.
+TEST(OrderKey, CountsTheRealsInOrder) {
+  EXPECT_EQ(orderKey(Real48{}), 0);
+  EXPECT_EQ(realOfOrderKey(0), Real48{});
+  EXPECT_EQ(load(realOfOrderKey(1)), pow2(-128));
+  EXPECT_EQ(load(realOfOrderKey(-1)), -pow2(-128));
+  EXPECT_EQ(load(realOfOrderKey(kMaxOrderKey)), (2 - pow2(-39)) * pow2(126));
+  EXPECT_EQ(load(realOfOrderKey(-kMaxOrderKey)), -(2 - pow2(-39)) * pow2(126));
+  std::mt19937_64 rng(40);
+  for (unsigned e = 1; e <= 255; ++e) {
+    for (std::uint64_t sign : {0ull, 1ull}) {
+      for (std::uint64_t f :
+           {std::uint64_t{0}, detail::kFractionMask, rng() & detail::kFractionMask}) {
+        const Real48 r = Real48::fromBits(e | f << 8 | sign << 47);
+        const std::int64_t key = orderKey(r);
+        ASSERT_EQ(realOfOrderKey(key), r) << hex(r);
+        ASSERT_EQ(key < 0, sign == 1) << hex(r);
+        if (key == kMaxOrderKey || key == -kMaxOrderKey) continue;
+        const Extended x = load(r), up = load(realOfOrderKey(key + 1));
+        ASSERT_GT(up, x) << hex(r);
+        // The step up is one ulp of the smaller magnitude's binade: no real lies between.
+        const Extended smaller = fabs(x) < fabs(up) ? x : up;
+        const Extended ulp = smaller == 0 ? pow2(-128) : ldexp(Extended{1}, ilogb(smaller) - 39);
+        ASSERT_EQ(up - x, ulp) << hex(r);
+      }
+    }
+  }
+}
+
 // The loop's in-register store must agree with the store bit for bit, on random significands at
 // every binade, on values exactly halfway, one unit either side of halfway, already on 40 bits,
 // and at the edges of the range where the store flushes or overflows: fresh, after a value of the
@@ -122,7 +153,7 @@ TEST(StoreValue, AgreesWithTheStore) {
       return std::nullopt;
     }
   };
-  auto viaLoopStore = [](LoopStore& s, Extended x) -> std::optional<Extended> {
+  auto viaStoreLoad = [](StoreLoad& s, Extended x) -> std::optional<Extended> {
     try {
       return s(x);
     } catch (const EOverflow&) {
@@ -131,14 +162,14 @@ TEST(StoreValue, AgreesWithTheStore) {
   };
   auto check = [&](Extended x) {
     const std::optional<Extended> want = viaStore(x);
-    LoopStore fresh;
-    ASSERT_EQ(viaLoopStore(fresh, x), want) << static_cast<double>(x);
-    ASSERT_EQ(viaLoopStore(fresh, x), want) << static_cast<double>(x);
+    StoreLoad fresh;
+    ASSERT_EQ(viaStoreLoad(fresh, x), want) << static_cast<double>(x);
+    ASSERT_EQ(viaStoreLoad(fresh, x), want) << static_cast<double>(x);
     if (!isfinite(x) || x == 0) return;
     const int k = ilogb(x);
-    LoopStore primed;
-    (void)viaLoopStore(primed, ldexp(Extended{1}, k));
-    ASSERT_EQ(viaLoopStore(primed, x), want) << static_cast<double>(x);
+    StoreLoad primed;
+    (void)viaStoreLoad(primed, ldexp(Extended{1}, k));
+    ASSERT_EQ(viaStoreLoad(primed, x), want) << static_cast<double>(x);
 
     const detail::StoreBinade binade{std::ldexp(1.5, k + 24), std::ldexp(1.5, k + 23),
                                      std::ldexp(1.0, k), std::ldexp(1.0, k + 1)};
@@ -180,7 +211,7 @@ TEST(StoreValue, AgreesWithTheStore) {
   check(std::numeric_limits<Extended>::quiet_NaN());
   check(std::numeric_limits<Extended>::denorm_min());
 #if FACTORS_SOFT_EXTENDED
-  // The software type's loop store rounds the fields themselves, so it meets encodings that no
+  // The software type's store-load rounds the fields themselves, so it meets encodings that no
   // arithmetic here makes too: significands without their integer bit, at every exponent byte edge.
   for (const std::uint16_t exponent : {0x0000, 0x3F7E, 0x3F7F, 0x407D, 0x407E, 0x7FFE, 0x7FFF}) {
     for (const std::uint64_t m :

@@ -22,12 +22,8 @@ std::string display(Real48 v) {
   return formatFixed(load(v), kDisplayPrecision, kDisplayDigits, ".");
 }
 
-// The next six-byte real above or below a nonzero one of the same sign.
-Real48 neighbour(Real48 r, int step) {
-  const Extended x = load(r);
-  const Extended ulp = ldexp(Extended{1}, ilogb(x) - 39);
-  return store(x + step * ulp);
-}
+// The six-byte real `step` places above (or below) r.
+Real48 neighbour(Real48 r, int step) { return realOfOrderKey(orderKey(r) + step); }
 
 Extended factorAt(Factor f, std::int16_t n, Real48 rate) {
   return load(computeFactors(n, rate)[f]);
@@ -58,7 +54,7 @@ TEST_P(RateCases, AnswerAndOutcome) {
   const RateSolution s = solveRate(c.f, c.n, value);
   ASSERT_EQ(s.outcome, c.outcome);
   if (c.outcome != kFound) return;
-  EXPECT_EQ(s.unique, c.unique) << shortestRateText(s.rate, ".");
+  EXPECT_EQ(s.unique, c.unique) << shortestText(s.rate, ".");
   EXPECT_FALSE(s.rate.isZero());
   // The value is the core's own at that rate, and shows as the value asked for, or nearly so
   // where the rounding decides.
@@ -181,7 +177,7 @@ TEST(SolveRate, DisplayTextRoundTrip) {
     if (text == "0.00000") continue;  // zero is a limit no rate reaches
     const RateSolution s = solveRate(f, n, parseReal(text, "."));
     ASSERT_EQ(s.outcome, kFound) << kFactorNames[static_cast<int>(f)] << " " << n << " "
-                                 << shortestRateText(rate, ".") << " " << text;
+                                 << shortestText(rate, ".") << " " << text;
     EXPECT_EQ(display(s.value), text) << kFactorNames[static_cast<int>(f)] << " " << n;
     ++checked;
   }
@@ -274,7 +270,7 @@ TEST(SolvePeriods, DisplayTextRoundTripAgainstSingleComputations) {
       previous = v;
     }
     const std::string where = std::string(kFactorNames[static_cast<int>(f)]) + " " +
-                              std::to_string(n0) + " " + shortestRateText(rate, ".") + " " + text;
+                              std::to_string(n0) + " " + shortestText(rate, ".") + " " + text;
     if (first == 0) {
       EXPECT_TRUE(s.outcome != kFound || s.n > n0 + 1) << where;
       continue;
@@ -307,7 +303,7 @@ TEST(ShortestText, Table) {
                                     {"100000", ".", "1E5"},
                                     {"100", ".", "100"}};
   for (const Case& c : kCases) {
-    EXPECT_EQ(shortestRateText(r48(c.rate), c.separator), c.text) << c.rate;
+    EXPECT_EQ(shortestText(r48(c.rate), c.separator), c.text) << c.rate;
   }
 }
 
@@ -317,7 +313,7 @@ TEST(ShortestText, ReadsBackAsTheSameRate) {
     // Every exponent and sign, random fractions.
     const std::uint64_t bits = (random() & 0xFFFFFFFFFF00u) | (1 + random() % 255);
     const Real48 rate = Real48::fromBits(bits);
-    const std::string text = shortestRateText(rate, ".");
+    const std::string text = shortestText(rate, ".");
     ASSERT_EQ(store(parseReal(text, ".")), rate) << text;
     // Fourteen significant digits tell any two 40-bit values apart.
     std::string digits;
