@@ -373,6 +373,11 @@ test("the decimal separator is the locale's", async (t) => {
   await page.keyboard.type('7,5');
   const expected = nativeAnswer('12', '7.5');
   assert.deepEqual(await values(page), expected.texts.map((v) => v.replace('.', ',')));
+  // A result too long for its field keeps its whole part before this separator.
+  await setInput(page, 'Edit1', '32767');
+  await setInput(page, 'Edit2', '0,001');
+  assert.equal(await page.$eval('#Edit6', (e) => e.value), '27939,80000');
+  assert.match(await page.$eval('#Edit6-shown', (e) => e.textContent), /^27939(,\d+)?\u2026$/u);
   await setInput(page, 'Edit2', '7.5');
   assert.deepEqual(await errorBox(page),
                    {caption: 'factors', text: "'7.5' is not a valid floating point value."});
