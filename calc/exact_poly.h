@@ -119,6 +119,41 @@ class ExactPoly {
     return wide.signOf(sum.data());
   }
 
+  // The sign of the j-th derivative of p at a / b (b > 0), exactly: the sign of
+  // b^(d-j) p^(j)(a / b), by Horner's rule on integers wide enough for every step.
+  int signAt(std::uint32_t a, std::uint32_t b, int derivative = 0) const {
+    if (count_ <= static_cast<std::size_t>(derivative)) return 0;
+    const std::size_t degree = count_ - 1 - static_cast<std::size_t>(derivative);
+    ExactPoly wide;
+    wide.count_ = degree + 3;  // the coefficients, then the running value and b's power
+    int bits = 2;
+    for (std::size_t k = 0; k < count_; ++k) bits = std::max(bits, significantBits(row(k)) + 1);
+    wide.width_ = limbsFor(bits + 32 * (static_cast<int>(degree) + derivative + 2));
+    wide.limbs_.assign(wide.count_ * wide.width_, 0);
+    for (std::size_t t = 0; t <= degree; ++t) {
+      const std::size_t from = t + static_cast<std::size_t>(derivative);
+      const std::uint32_t* c = row(from);
+      std::uint32_t* to = wide.row(t);
+      const std::uint32_t fill = c[width_ - 1] >> 31 ? ~0u : 0u;
+      for (std::size_t j = 0; j < wide.width_; ++j) to[j] = j < width_ ? c[j] : fill;
+      // The derivative's factor from! / t!, one small factor at a time.
+      for (std::size_t f = from; f > t; --f) wide.multiplySmall(to, static_cast<std::uint32_t>(f));
+    }
+    std::uint32_t* value = wide.row(degree + 1);
+    std::uint32_t* power = wide.row(degree + 2);
+    std::copy(wide.row(degree), wide.row(degree) + wide.width_, value);
+    power[0] = 1;
+    std::vector<std::uint32_t> term(wide.width_);
+    for (std::size_t t = degree; t-- > 0;) {
+      wide.multiplySmall(value, a);
+      wide.multiplySmall(power, b);
+      std::copy(wide.row(t), wide.row(t) + wide.width_, term.begin());
+      wide.multiplyBy(term.data(), power);
+      wide.addIntoWidth(value, term.data());
+    }
+    return wide.signOf(value);
+  }
+
   // Divides every coefficient by their common power of two and drops the limbs no coefficient
   // needs, so that the isolation's transforms work on the shortest integers.
   void normalize() {
@@ -199,6 +234,38 @@ class ExactPoly {
       to[j] = static_cast<std::uint32_t>(s);
       carry = s >> 32;
     }
+  }
+
+  // c x m, modulo the width (a two's complement value times a small one).
+  void multiplySmall(std::uint32_t* c, std::uint32_t m) const {
+    std::uint64_t carry = 0;
+    for (std::size_t j = 0; j < width_; ++j) {
+      const std::uint64_t p = std::uint64_t{c[j]} * m + carry;
+      c[j] = static_cast<std::uint32_t>(p);
+      carry = p >> 32;
+    }
+  }
+
+  // c x m for a nonnegative m, modulo the width, schoolbook.
+  void multiplyBy(std::uint32_t* c, const std::uint32_t* m) const {
+    std::size_t used = width_;
+    while (used > 0 && m[used - 1] == 0) --used;
+    std::vector<std::uint32_t> product(width_, 0);
+    for (std::size_t i = 0; i < width_; ++i) {
+      if (c[i] == 0) continue;
+      std::uint64_t carry = 0;
+      for (std::size_t j = 0; j < used && i + j < width_; ++j) {
+        const std::uint64_t p = std::uint64_t{c[i]} * m[j] + product[i + j] + carry;
+        product[i + j] = static_cast<std::uint32_t>(p);
+        carry = p >> 32;
+      }
+      for (std::size_t j = i + used; carry != 0 && j < width_; ++j) {
+        const std::uint64_t p = std::uint64_t{product[j]} + carry;
+        product[j] = static_cast<std::uint32_t>(p);
+        carry = p >> 32;
+      }
+    }
+    std::copy(product.begin(), product.end(), c);
   }
 
   void shiftLeft(std::uint32_t* c, int bits) const {

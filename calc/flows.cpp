@@ -146,9 +146,24 @@ class RootSearch {
     while (hi.key - lo.key > 1 && lo.sign() != 0 && hi.sign() != 0) {
       std::int64_t mid = lo.key + (hi.key - lo.key) / 2;
       Probe m = probe(mid);
+      if (!m.pw && lo.key < 0 && hi.key > 0) {
+        // The rates next to zero have no factors (R rounds to 1): the bracket narrows to the side
+        // of that gap that holds the sign change, or the root lies in the gap itself.
+        const auto [below, above] = zeroGap();
+        const Probe b = probe(below), a = probe(above);
+        if (b.pw && b.sign() != lo.sign()) {
+          hi = b;
+        } else if (a.pw && a.sign() != hi.sign()) {
+          lo = a;
+        } else {
+          InternalRate r;
+          r.kind = InternalRate::Kind::kBeyondRange;
+          return r;  // at rate 0, or so near it that the growth factor is 1
+        }
+        continue;
+      }
       if (!m.pw) {
-        // A failing rate inside the bracket (the rates next to zero): the bracket narrows to the
-        // side that still holds a sign change among computed rates.
+        // A failing rate inside the bracket: the nearest computed one takes its place.
         m = nearestComputed(lo, hi, mid);
         if (!m.pw) break;
       }
@@ -225,6 +240,25 @@ class RootSearch {
   }
 
  private:
+  // The keys nearest zero on either side whose growth factor is not 1.
+  std::pair<std::int64_t, std::int64_t> zeroGap() {
+    auto compounds = [](std::int64_t key) {
+      return Compounding(realOfOrderKey(key)).growth() != 1;
+    };
+    std::int64_t lo = 0, hi = kMaxOrderKey;
+    while (hi - lo > 1) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      (compounds(mid) ? hi : lo) = mid;
+    }
+    const std::int64_t above = hi;
+    lo = -kMaxOrderKey, hi = 0;
+    while (hi - lo > 1) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      (compounds(mid) ? lo : hi) = mid;
+    }
+    return {lo, above};
+  }
+
   // The computed key nearest `mid` between lo and hi, searched outward from mid in growing steps.
   Probe nearestComputed(const Probe& lo, const Probe& hi, std::int64_t mid) {
     for (std::int64_t step = 1; step < (hi.key - lo.key); step *= 2) {
@@ -281,6 +315,10 @@ class Isolation {
  public:
   static constexpr std::uint64_t kBudget = 400'000'000;  // limb additions
   static constexpr int kMaxDepth = 62;
+  // Intervals narrower than 2^-kRationalDepth that stay unsettled are tried for a rational root
+  // of even multiplicity, in lists of at most kMaxRationalDegree coefficients.
+  static constexpr int kRationalDepth = 24;
+  static constexpr std::size_t kMaxRationalDegree = 400;
 
   std::optional<std::vector<Isolated>> run(const ExactPoly& p) {
     ExactPoly positive = p;
@@ -321,9 +359,45 @@ class Isolation {
     roots_.push_back(r);
   }
 
+  // The simplest fraction a / b in [lo, hi] (0 <= lo < hi, as fractions of 64-bit integers).
+  static std::pair<std::uint64_t, std::uint64_t> simplest(std::uint64_t ln, std::uint64_t ld,
+                                                          std::uint64_t hn, std::uint64_t hd) {
+    const std::uint64_t n = ln / ld;
+    if (n * ld == ln) return {n, 1};
+    if ((n + 1) <= hn / hd) return {n + 1, 1};
+    // The same whole part: the reciprocals of the fractional parts, in the other order.
+    const auto [p, q] = simplest(hd, hn - n * hd, ld, ln - n * ld);
+    return {n * p + q, p};
+  }
+
+  // A root of even multiplicity lies off the dyadic points the bisection tries, and Descartes'
+  // rule never settles an interval around it. A rational one is found as the simplest fraction
+  // of a narrow interval and proven exactly: the polynomial and its first m - 1 derivatives
+  // vanish there, the m-th does not. It settles the interval when its multiplicity is the
+  // interval's whole sign-variation count.
+  bool settleRational(const ExactPoly& base, const Node& n, int variations, bool negative) {
+    if (base.size() > kMaxRationalDegree) return false;
+    const std::uint64_t lo = n.c, hi = n.c + 1, den = std::uint64_t{1} << n.k;
+    const auto [a, b] =
+        lo == 0 ? std::pair<std::uint64_t, std::uint64_t>{0, 1} : simplest(lo, den, hi, den);
+    if (a == 0 || a > 0xFFFFFFFFu || b > 0xFFFFFFFFu) return false;
+    const auto a32 = static_cast<std::uint32_t>(a), b32 = static_cast<std::uint32_t>(b);
+    int m = 0;
+    while (m <= variations && base.signAt(a32, b32, m) == 0) ++m;
+    if (m != variations) return false;
+    Isolated r;
+    r.exact = true;
+    r.multiplicity = m;
+    const Extended x = static_cast<Extended>(a) / static_cast<Extended>(b);
+    r.lo = r.hi = rateOf(x, negative);
+    roots_.push_back(r);
+    return true;
+  }
+
   bool side(ExactPoly q, bool negative) {
     q.trim();
     q.normalize();
+    const ExactPoly base = q;
     std::vector<Node> stack;
     stack.push_back({std::move(q), 0, 0});
     bool top = true;
@@ -344,6 +418,7 @@ class Isolation {
         add(n.c, n.k, negative, false, 1);
         continue;
       }
+      if (n.k >= kRationalDepth && n.k % 8 == 0 && settleRational(base, n, v, negative)) continue;
       if (n.k >= kMaxDepth) return false;
       ExactPoly left = std::move(n.q);
       left.scaleHalf();
