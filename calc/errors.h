@@ -70,7 +70,7 @@ CALC_ERROR_KIND(EOutOfResources, EOutOfMemory);
 
 // Makes the pre-made out-of-memory object. Start-up calls it once, before anything can run out of
 // memory; a later call does nothing.
-void installErrorMapping();
+void premakeOutOfMemory();
 
 // The pre-made out-of-memory object, ready to be rethrown. Reporting an exhausted heap this way
 // allocates nothing, and every exhaustion raises the same object.

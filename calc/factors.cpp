@@ -7,12 +7,12 @@ namespace calc {
 namespace {
 
 // Steps `from` to `to` of the loop, on values held as the Extended values of six-byte reals (a
-// LoopStore is the store followed by the exact load); r is the loaded R, and a load is exact, so
+// StoreLoad is the store followed by the exact load); r is the loaded R, and a load is exact, so
 // every step still multiplies by the rounded R. Out of line: inside the caller's handler the
 // compiler keeps the values in memory, which lies on the loop's critical path.
 template <bool kKeep>
-[[gnu::noinline]] void runSteps(Extended r, Extended& fp, Extended& pf, LoopStore& fpStore,
-                                LoopStore& pfStore, int from, int to, int& steps,
+[[gnu::noinline]] void runSteps(Extended r, Extended& fp, Extended& pf, StoreLoad& fpStore,
+                                StoreLoad& pfStore, int from, int to, int& steps,
                                 Extended* fpTrail = nullptr, Extended* pfTrail = nullptr) {
   Extended fpValue = fp;
   Extended pfValue = pf;

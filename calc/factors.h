@@ -83,7 +83,7 @@ class Compounding {
   Extended growth_;           // R, the rounded 1 + I / 100, loaded
   Real48 fraction_;           // i, stored from I / 100
   Extended fp_ = 1, pf_ = 1;  // F/P and P/F after steps_ steps, as loaded six-byte reals
-  LoopStore fpStore_, pfStore_;
+  StoreLoad fpStore_, pfStore_;
   int steps_ = 0;
   std::int16_t n_ = -32768;
   std::exception_ptr failure_;  // the error of the step that failed, once one has

@@ -269,7 +269,7 @@ class Writer {
       case calc::SolveOutcome::kFound: {
         const std::string rate = calc::shortestText(e.solution.rate, sep_);
         out_ << name << " = " << rate << "%: "
-             << calc::hintText(calc::Factor::kFP, std::to_string(n), rate,
+             << calc::factorTooltip(calc::Factor::kFP, std::to_string(n), rate,
                                factorText(e.solution.value, sep_))
              << ", FW of the positives " << money(e.fwPositive) << " / PW of the negatives "
              << money(e.pwNegative) << '\n';

@@ -144,7 +144,7 @@ int run(const cli::Command& cmd, const std::string& separator) {
 
 int runCommandLine(int argc, char** argv) {
   calc::initFloatingPoint();
-  calc::installErrorMapping();
+  calc::premakeOutOfMemory();
   std::ios::sync_with_stdio(false);
 
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);

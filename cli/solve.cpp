@@ -25,7 +25,7 @@ std::string displayText(calc::Real48 value, std::string_view separator) {
 // The tooltip of f for the two input texts and a value, as one output line.
 std::string hintLine(calc::Factor f, std::string_view nText, std::string_view rateText,
                      calc::Real48 value, std::string_view separator, bool escape) {
-  const std::string hint = calc::hintText(f, nText, rateText, displayText(value, separator));
+  const std::string hint = calc::factorTooltip(f, nText, rateText, displayText(value, separator));
   return (escape ? escapeControls(hint) : hint) + '\n';
 }
 

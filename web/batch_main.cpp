@@ -15,7 +15,7 @@
 
 int main(int argc, char** argv) {
   calc::initFloatingPoint();
-  calc::installErrorMapping();
+  calc::premakeOutOfMemory();
   std::ios::sync_with_stdio(false);
   const std::string separator = argc > 1 ? argv[1] : ".";
   try {

@@ -87,7 +87,7 @@ int runApplication(int argc, char** argv, const FormMaker& makeForms) {
   //     much stack. Of the processor faults only a stack fault is intercepted; the program's own
   //     operations cause none. Then this routine's stack check.
   //  2. The floating-point environment to its default (round to nearest, all masked).
-  //  3. The error mapping with the pre-made out-of-memory object; the unhandled-error procedure
+  //  3. The pre-made out-of-memory object; the unhandled-error procedure
   //     (std::terminate's handler, which shows the fatal box, or writes its text on standard
   //     error where no box can be made); from here on every error that escapes start-up ends
   //     with exit code 1. These come before the display connection so that a failure while it
@@ -106,14 +106,14 @@ int runApplication(int argc, char** argv, const FormMaker& makeForms) {
   installStackFaultHandler();
   checkStack(kStartupLocals);
   calc::initFloatingPoint();
-  calc::installErrorMapping();
+  calc::premakeOutOfMemory();
   std::set_terminate([] {
     if (std::exception_ptr error = std::current_exception()) fatalException(error);
     halt(kExitFatal);
   });
   DisplayConnection display(argc, argv);
   int code = 0;
-  unguarded([&] {
+  fatalOnThrow([&] {
     const std::string separator = calc::readDecimalSeparator();
     TApplication application;
     makeForms(application, separator);

@@ -202,7 +202,7 @@ QString TEdit::Text() const { return cutToChars(text(), kMaxShortText); }
 
 void TEdit::SetHint(const QString& hint) {
   hint_ = hint;
-  setAccessibleDescription(hintText(hint));
+  setAccessibleDescription(tooltipOfHint(hint));
 }
 
 void TEdit::SetText(const QString& text) {

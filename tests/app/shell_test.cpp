@@ -503,7 +503,7 @@ TEST_F(ShellDeathTest, AnErrorOutsideEveryGuardShowsTheFatalBoxWithModuleAndAddr
       {
         app_test::application();
         app_test::reportBoxesOnStderr();
-        vcl::unguarded([address] {
+        vcl::fatalOnThrow([address] {
           throw calc::EOutOfResources(std::string(vcl::kNotEnoughTimers), address);
         });
         std::fprintf(stderr, "went on\n");

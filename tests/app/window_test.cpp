@@ -181,7 +181,7 @@ TEST_F(WindowTest, TooltipTextsAfterTenAndTen) {
       {Form1->Edit11, "(F/G,10%,10) = ", (fp - 1) / (i * i) - n / i},
   };
   for (const Row& r : rows) {
-    const QString hint = vcl::hintText(r.field->Hint());
+    const QString hint = vcl::tooltipOfHint(r.field->Hint());
     ASSERT_TRUE(hint.startsWith(QString::fromUtf8(r.prefix))) << hint.toStdString();
     const QString shown = hint.mid(static_cast<qsizetype>(std::strlen(r.prefix)));
     EXPECT_EQ(shown, r.field->text()) << r.prefix;
@@ -194,12 +194,12 @@ TEST_F(WindowTest, TooltipTextsAfterTenAndTen) {
   QTest::mouseMove(Form1->Edit5);
   clock_.advance(vcl::THintController::kHintPause);
   ASSERT_NE(controller_->shownHint(), nullptr);
-  EXPECT_EQ(controller_->shownHint()->text(), vcl::hintText(Form1->Edit5->Hint()));
+  EXPECT_EQ(controller_->shownHint()->text(), vcl::tooltipOfHint(Form1->Edit5->Hint()));
   EXPECT_EQ(controller_->shownHint()->pos(),
             Form1->Edit5->mapToGlobal(QPoint(0, Form1->Edit5->height())));
   QTest::mouseMove(Form1->Edit6);
   ASSERT_NE(controller_->shownHint(), nullptr);
-  EXPECT_EQ(controller_->shownHint()->text(), vcl::hintText(Form1->Edit6->Hint()));
+  EXPECT_EQ(controller_->shownHint()->text(), vcl::tooltipOfHint(Form1->Edit6->Hint()));
   QTest::mouseMove(Form1->Label20);
   EXPECT_EQ(controller_->shownHint(), nullptr);
 }
@@ -237,7 +237,7 @@ TEST_F(WindowTest, AResultFieldScrolledOutOfViewShowsNoTooltip) {
   QTest::mouseMove(Form1->Edit3);
   clock_.advance(vcl::THintController::kHintPause);
   ASSERT_NE(controller_->shownHint(), nullptr);
-  EXPECT_EQ(controller_->shownHint()->text(), vcl::hintText(Form1->Edit3->Hint()));
+  EXPECT_EQ(controller_->shownHint()->text(), vcl::tooltipOfHint(Form1->Edit3->Hint()));
 }
 
 // Where the caret of `field` is drawn, in the field's coordinates, as the field paints now.

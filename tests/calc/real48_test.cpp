@@ -153,7 +153,7 @@ TEST(StoreValue, AgreesWithTheStore) {
       return std::nullopt;
     }
   };
-  auto viaLoopStore = [](LoopStore& s, Extended x) -> std::optional<Extended> {
+  auto viaStoreLoad = [](StoreLoad& s, Extended x) -> std::optional<Extended> {
     try {
       return s(x);
     } catch (const EOverflow&) {
@@ -162,14 +162,14 @@ TEST(StoreValue, AgreesWithTheStore) {
   };
   auto check = [&](Extended x) {
     const std::optional<Extended> want = viaStore(x);
-    LoopStore fresh;
-    ASSERT_EQ(viaLoopStore(fresh, x), want) << static_cast<double>(x);
-    ASSERT_EQ(viaLoopStore(fresh, x), want) << static_cast<double>(x);
+    StoreLoad fresh;
+    ASSERT_EQ(viaStoreLoad(fresh, x), want) << static_cast<double>(x);
+    ASSERT_EQ(viaStoreLoad(fresh, x), want) << static_cast<double>(x);
     if (!isfinite(x) || x == 0) return;
     const int k = ilogb(x);
-    LoopStore primed;
-    (void)viaLoopStore(primed, ldexp(Extended{1}, k));
-    ASSERT_EQ(viaLoopStore(primed, x), want) << static_cast<double>(x);
+    StoreLoad primed;
+    (void)viaStoreLoad(primed, ldexp(Extended{1}, k));
+    ASSERT_EQ(viaStoreLoad(primed, x), want) << static_cast<double>(x);
 
     const detail::StoreBinade binade{std::ldexp(1.5, k + 24), std::ldexp(1.5, k + 23),
                                      std::ldexp(1.0, k), std::ldexp(1.0, k + 1)};
@@ -211,7 +211,7 @@ TEST(StoreValue, AgreesWithTheStore) {
   check(std::numeric_limits<Extended>::quiet_NaN());
   check(std::numeric_limits<Extended>::denorm_min());
 #if FACTORS_SOFT_EXTENDED
-  // The software type's loop store rounds the fields themselves, so it meets encodings that no
+  // The software type's store-load rounds the fields themselves, so it meets encodings that no
   // arithmetic here makes too: significands without their integer bit, at every exponent byte edge.
   for (const std::uint16_t exponent : {0x0000, 0x3F7E, 0x3F7F, 0x407D, 0x407E, 0x7FFE, 0x7FFF}) {
     for (const std::uint64_t m :
