@@ -270,7 +270,7 @@ class Writer {
         const std::string rate = calc::shortestText(e.solution.rate, sep_);
         out_ << name << " = " << rate << "%: "
              << calc::factorTooltip(calc::Factor::kFP, std::to_string(n), rate,
-                               factorText(e.solution.value, sep_))
+                                    factorText(e.solution.value, sep_))
              << ", FW of the positives " << money(e.fwPositive) << " / PW of the negatives "
              << money(e.pwNegative) << '\n';
         if (!e.solution.unique) out_ << "not unique\n";
