@@ -300,7 +300,7 @@ void TEdit::paintShortForm(QPainter& painter) {
   painter.setPen(palette().color(QPalette::Text));
   painter.setFont(font());
   painter.setClipRect(line);
-  painter.drawText(QPoint(line.x() + leftBearing, line.y() + fm.ascent()), shown);
+  painter.drawText(QPoint(line.x(), line.y() + fm.ascent()), shown);
   painter.setClipping(false);
 }
 
