@@ -66,6 +66,19 @@ class Compounding {
   // raise their own errors (the loop stays usable for the next N), or the loop's error.
   FactorSet factors() const;
 
+  // As advanceTo(n), and the loop's values after each step it runs are kept: F/P and P/F at N = k,
+  // as loaded six-byte reals, go to fp[k] and pf[k] (both at least n + 1 long). A cash-flow sum
+  // reads the factors of many N from one walk this way. When a step fails, the values before it
+  // are kept, the error is raised, and stepsRun() tells how far the loop came.
+  void advanceTo(std::int16_t n, Extended* fp, Extended* pf);
+
+  // The number of loop steps that have succeeded.
+  int stepsRun() const { return steps_; }
+
+  // i (the stored I / 100) and R (the rounded 1 + I / 100, loaded), which every factor uses.
+  Real48 fraction() const { return fraction_; }
+  Extended growth() const { return growth_; }
+
  private:
   Extended growth_;           // R, the rounded 1 + I / 100, loaded
   Real48 fraction_;           // i, stored from I / 100
@@ -75,5 +88,10 @@ class Compounding {
   std::int16_t n_ = -32768;
   std::exception_ptr failure_;  // the error of the step that failed, once one has
 };
+
+// The steps after the loop: the nine factors at n periods from the loop's two values fp and pf (as
+// loaded six-byte reals) and i. Compounding::factors() is this at its current N; a walk that kept
+// the loop's values (Compounding::advanceTo with arrays) gets the same factor set, errors included.
+FactorSet factorsFromLoop(Extended fp, Extended pf, Real48 i, std::int16_t n);
 
 }  // namespace calc

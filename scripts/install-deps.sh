@@ -40,8 +40,9 @@ if [ "${1:-}" = "--web" ]; then
     # the web page and its batch entry: Emscripten, with the JavaScript parser its optimiser needs
     # and Node to run the batch entry and the tests
     emscripten node-acorn nodejs
-    # the browser of the page's tests, headless
-    chromium
+    # the browser of the page's tests, headless, and the reader of its printed PDF: the text for
+    # the print test, the pictures for the screenshots
+    chromium poppler-utils
   )
   # npm comes with some builds of Node and as a package of its own with Debian's.
   if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi

@@ -82,7 +82,7 @@ constexpr std::size_t kStartupLocals = sizeof(std::string) * 2 + sizeof(void*) *
 }  // namespace
 
 int runApplication(int argc, char** argv, const FormMaker& makeForms) {
-  // Start-up, step by step as this platform does it:
+  // Start-up, step by step; the order is the rule, each step relying on those before it:
   //  1. The handler of a stack fault (exit code 202), first of all: the toolkit's start-up can use
   //     much stack. Of the processor faults only a stack fault is intercepted; the program's own
   //     operations cause none. Then this routine's stack check.

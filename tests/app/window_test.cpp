@@ -160,6 +160,29 @@ TEST_F(WindowTest, PasteAndUndoInAnInputRecalculate) {
   expectResultsOf("10", "10");
 }
 
+// A rate that overflows the store fails the recalculation: the error box shows its message and the
+// nine fields keep the texts and tooltips of the last inputs that had a result.
+TEST_F(WindowTest, AFailingRecalculationLeavesTheFieldsAsTheyWere) {
+  type(Form1->Edit1, "5");
+  expectResultsOf("5", "10");
+  const auto fields = Form1->resultEdits();
+  std::vector<std::pair<QString, QString>> before;
+  for (const vcl::TEdit* field : fields) before.emplace_back(field->text(), field->Hint());
+
+  Form1->Edit2->selectAll();
+  QApplication::clipboard()->setText(QStringLiteral("1e39"));
+  QTest::keyClick(Form1->Edit2, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(Form1->Edit2->text(), QStringLiteral("1e39"));
+  ASSERT_EQ(runs_.size(), 2u);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].text, QStringLiteral("Floating point overflow."));
+
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    EXPECT_EQ(fields[i]->text(), before[i].first) << "field " << i + 3;
+    EXPECT_EQ(fields[i]->Hint(), before[i].second) << "field " << i + 3;
+  }
+}
+
 // After 10 and 10 each field's tooltip names its factor with the inputs as typed and shows the
 // field's text, a value that the textbook formula confirms.
 TEST_F(WindowTest, TooltipTextsAfterTenAndTen) {

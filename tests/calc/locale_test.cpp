@@ -15,10 +15,6 @@
 #include "tests/support/case_name.h"
 #include "tests/support/numeric_locale.h"
 
-// The C library's locale loader keeps the list it makes from LOCPATH for good; only these tests
-// set LOCPATH, so the leak checker is told to leave that one list alone.
-extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
-
 namespace calc {
 namespace {
 
