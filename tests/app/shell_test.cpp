@@ -896,9 +896,10 @@ TEST(TestHook, IsInTheTestBuildAndNotInTheShippedProgram) {
   const std::string shipped = fileBytes(FACTORS_EXECUTABLE);
   const std::string testBuild = fileBytes(FACTORS_TEST_BUILD);
   ASSERT_GT(shipped.size(), 10000u);
-  constexpr std::string_view kHook = "FACTORS_TEST_MESSAGE_BOXES";
-  EXPECT_EQ(shipped.find(kHook), std::string::npos);
-  EXPECT_NE(testBuild.find(kHook), std::string::npos);
+  for (const std::string_view hook : {"FACTORS_TEST_MESSAGE_BOXES", "FACTORS_TEST_CLOSE_MS"}) {
+    EXPECT_EQ(shipped.find(hook), std::string::npos) << hook;
+    EXPECT_NE(testBuild.find(hook), std::string::npos) << hook;
+  }
 }
 
 }  // namespace
