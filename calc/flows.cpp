@@ -643,13 +643,14 @@ InternalRates internalRates(const FlowList& list) {
       result.rates.push_back(rate);
       continue;
     }
+    // The interval is open, and its ends may be roots found exactly: the search keeps inside it.
     std::int64_t lo = keyNear(r.lo), hi = keyNear(r.hi);
+    if (hi - lo > 2) ++lo, --hi;
     if (r.exact) {
       lo = keyNear(r.lo - fabs(r.lo) * 1e-9L);
       hi = keyNear(r.hi + fabs(r.hi) * 1e-9L);
     }
-    result.rates.push_back(search.find(std::max(lo - 1, orderKey(store(-100)) + 1),
-                                       std::min(hi + 1, kMaxOrderKey), estimate));
+    result.rates.push_back(search.find(lo, hi, estimate));
   }
   return result;
 }
