@@ -207,11 +207,11 @@ TEST(InternalRates, EachCrossingHasANeighbourOfTheOtherSign) {
       ASSERT_TRUE(r.pwAt) << text;
       const Extended at = load(*r.pwAt);
       if (at == 0) continue;
-      const bool belowOther = r.pwBelow && (load(*r.pwBelow) < 0) != (at < 0);
-      const bool aboveOther = r.pwAbove && (load(*r.pwAbove) < 0) != (at < 0);
-      EXPECT_TRUE(belowOther || aboveOther) << text;
-      const Extended other = belowOther ? load(*r.pwBelow) : load(*r.pwAbove);
-      EXPECT_LE(fabs(at), fabs(other)) << text;
+      // The pair the search ended on: a neighbour of the other sign and no smaller |PW|.
+      auto partner = [&](const std::optional<Real48>& pw) {
+        return pw && (load(*pw) < 0) != (at < 0) && fabs(at) <= fabs(load(*pw));
+      };
+      EXPECT_TRUE(partner(r.pwBelow) || partner(r.pwAbove)) << text;
       EXPECT_EQ(orderKey(r.below) + 1, orderKey(r.rate));
       EXPECT_EQ(orderKey(r.above) - 1, orderKey(r.rate));
     }
