@@ -1,5 +1,5 @@
-// The recalculation: the inputs read by the old rules, the factors computed, the nine display
-// and tooltip texts built.
+// The recalculation: N read as a 16-bit count (1 when empty) and the rate as a stored six-byte real
+// (1 % when empty, "." or zero), the factors computed, the nine display and tooltip texts built.
 #include "calc/recalc.h"
 
 #include "calc/format.h"

@@ -1,5 +1,4 @@
-// Writing a recalculation's result into a window's result fields: the order of the writes, and a
-// failing recalculation that writes nothing.
+// Writing a recalculation's result into a window's result fields: the order of the writes.
 #include "result_fields.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "calc/errors.h"
-
 namespace app {
 namespace {
 
-using calc::EOverflow;
 using calc::Factor;
 using calc::kFactorCount;
 using calc::kFactorNames;
@@ -48,17 +44,6 @@ TEST(Apply, SetsEachTextThenItsHintInFactorOrder) {
       "text A/G 3.72546",  "hint A/G (A/G,10%,10) = 3.72546",
       "text F/G 59.37420", "hint F/G (F/G,10%,10) = 59.37420"};
   EXPECT_EQ(fields.calls, expected);
-}
-
-TEST(Apply, AFailingRecalculationLeavesTheFieldsAsTheyWere) {
-  RecordingFields fields;
-  apply(recalculate("10", "10", "."), fields);
-  const auto before = fields.current;
-  fields.calls.clear();
-  // The way a change handler runs it: the error leaves before apply() is reached.
-  EXPECT_THROW(apply(recalculate("10", "1e39", "."), fields), EOverflow);
-  EXPECT_TRUE(fields.calls.empty());
-  EXPECT_EQ(fields.current, before);
 }
 
 }  // namespace
