@@ -5,8 +5,8 @@
 //   solvePeriods(Factor::kFP, store(10), 2)  -> N = 8: F/P is 1.94872 at 7 and 2.14359 at 8
 //
 // Every factor value is the one computeFactors gives, so an answer can be checked in the window.
-// The searches always end: the rate search bisects the six-byte rates, in fifty to ninety factor
-// computations; the period search walks N upward once on the compounding loop.
+// The searches always end: the rate search bisects the six-byte rates and then searches the runs of
+// rates around the crossing; the period search walks N upward once on the compounding loop.
 #pragma once
 
 #include <cstdint>
@@ -18,35 +18,51 @@
 
 namespace calc {
 
+// The smallest magnitude of a rate the rate search takes, in percent: from here on the steps of
+// the six-byte growth factor 1 + rate/100 (2^-39 above 1, 2^-40 below) are at most two
+// millionths of the rate.
+inline constexpr Extended kMinResolvedRate = 0.0001L;
+
 // How a search ended.
 enum class SolveOutcome {
   kFound,
   kNotReached,       // no rate (no N) takes the factor to the value
-  kOnlyAtZero,       // only the limit at rate 0 is the value, and a zero rate counts as 1 %
+  kOnlyNearZero,     // only rates nearer zero than the resolved ones could give the value
   kFailsEverywhere,  // the computation fails at every rate (every N) it tried
 };
 
 struct RateSolution {
   SolveOutcome outcome = SolveOutcome::kNotReached;
-  Real48 rate;         // kFound: the rate in percent, never zero
-  Real48 value;        // kFound: the factor at that rate
-  bool unique = true;  // kFound: false when the rounding, not the factor, settles the answer
+  Real48 rate;                 // kFound: the rate in percent, never zero
+  Real48 value;                // kFound: the factor at that rate
+  bool unique = true;          // kFound: false when the value is reached again further away
+  Real48 resolvedFrom;         // the smallest magnitude of a resolved rate for this question
   std::exception_ptr failure;  // kFailsEverywhere: the computation's error
 };
 
-// The rate, among the six-byte rates above -100 at which the computation for n periods gives
-// results, whose factor f comes nearest `value` (ties to the smaller rate). The rates split at
-// zero: on either side each factor moves one way with the rate, towards its limit at rate 0, so
-// the side is chosen by that limit and one bisection on the stored rate, with a failing
-// computation counted as beyond the side's outer end, finds the value. Because R = 1 + I/100 and
-// i = I/100 are rounded apart, the factor is a fine saw rather than a curve: the answer is the
-// nearest value of the bisection's last two rates, of the rates with their growth factors next to
-// them, and of every rate it tried. kNotReached when the value lies beyond all that the factor
-// takes on that side, kOnlyAtZero when it is the limit itself.
+// The promise of the rate search, for `value` and the factor f at n periods:
 //
-// The answer is unique when it is the factor's and not the rounding's to six digits: f depends on
-// the rate at n, and the rates one part in a million below and above the answer have growth
-// factors of their own and values beyond `value` by more than the saw's jump.
+// The rates searched are the resolved ones: above -100, at least 0.0001 % from zero (nearer
+// zero the six-byte growth factor 1 + rate/100 steps by more than two millionths of the rate) and,
+// for P/G, A/G and F/G, at least 0.1349 % / sqrt(N - 1) from zero (nearer zero the rounding of
+// the growth factor moves them by more than a millionth), at which the computation gives
+// results. The answer is the one whose factor comes nearest VALUE, ties to the smaller rate: no
+// rate within a millionth of it comes nearer, or as near below it, and unless the answer is "not
+// unique", no other rate does either. "Not unique" says that more than a millionth of the rate
+// away from the answer a rate comes as near VALUE, or the factor steps across VALUE between two
+// neighbouring rates. "No rate gives" (kNotReached) says that no resolved rate comes within the
+// six-byte rounding of VALUE and the factor steps across it between no two neighbouring resolved
+// rates; kOnlyNearZero says so too, and that VALUE lies between the factor's limit at rate 0 and
+// its values at the resolved rates nearest zero, where only rates nearer zero would give it.
+// Where the factor does not depend on the rate (F/A and A/F at N = 1, P/G and A/G at N = 1, F/G
+// at N = 1 and 2), the answer is a rate at which it meets VALUE, and never unique.
+//
+// The search: the computed factor is a saw, not a curve. R and i are rounded apart, so within a
+// run of rates with one growth factor the factor moves with i alone, and at each step of R it
+// jumps; the runs' values overlap, but move with the rate. One bisection on each side's keys
+// finds where the factor crosses VALUE, and the runs on either side of it are then searched one
+// by one while they reach as near as the best so far, up to the runs wholly more than a millionth
+// away.
 RateSolution solveRate(Factor f, std::int16_t n, Extended value);
 
 struct PeriodSolution {
