@@ -141,14 +141,14 @@ class RateSearch {
     const bool upper = target_ >= limit_;
     SideResult near = solveSide(upper ? above_ : below_);
     // The other side lies beyond the limit; it matters only where its values nearest zero come
-    // as near the target as the answer.
+    // as near the target as the answer, or within their scatter of it.
     const Side& otherSide = upper ? below_ : above_;
-    const Probe inner = at(upper ? otherSide.hi : otherSide.lo);
+    const std::int64_t innerKey = upper ? otherSide.hi : otherSide.lo;
+    const bool innerOk = at(innerKey).ok;
     bool otherSearched = false;
     SideResult other;
-    if (inner.ok &&
-        (!near.best.ok ||
-         reachesBand(runRange(otherSide, upper ? otherSide.hi : otherSide.lo), near.best))) {
+    if (innerOk && (!near.best.ok || reachesBand(runRange(otherSide, innerKey), near.best,
+                                                 2 * scatterAt(innerKey)))) {
       other = solveSide(otherSide);
       otherSearched = true;
     }
@@ -310,7 +310,12 @@ class RateSearch {
 
   // True when a range reaches as near the target as `best`: it holds a value as near, or it
   // holds the target, crossed between two of its neighbouring rates.
-  bool reachesBand(const Range& r, const Probe& best) const {
+  // With a margin, the range is taken as that much wider on either side.
+  bool reachesBand(const Range& r, const Probe& best, Extended margin = 0) const {
+    if (margin > 0) {
+      const Extended reach = fabs(best.risingValue - target_) + margin;
+      return r.greatest >= target_ - reach && r.least <= target_ + reach;
+    }
     if (r.greatest < target_ && compareDistance(r.greatest, best.risingValue, target_) > 0) {
       return false;
     }

@@ -40,29 +40,34 @@ struct RateSolution {
   std::exception_ptr failure;  // kFailsEverywhere: the computation's error
 };
 
-// The promise of the rate search, for `value` and the factor f at n periods:
+// The rate at which the factor f at n periods comes nearest `value` (VALUE), its promise as --help
+// and the manual page state it: The rates searched are those above -100 at which the computation
+// gives results and which the six-byte growth factor 1 + rate/100 resolves: at least 0.0001 % from
+// zero (nearer zero it steps by more than two millionths of the rate) and, for P/G, A/G and F/G, at
+// least 0.1349 % / sqrt(N - 1) from zero (nearer zero its rounding moves them by more than a
+// millionth). Among them the answer is the rate whose factor comes nearest VALUE, ties to the
+// smaller rate. A last line "not unique" says that more than a millionth of the rate away from the
+// answer another rate comes as near VALUE, or the factor steps across VALUE between two
+// neighbouring rates; then only the rates within a millionth of the answer are sure to come no
+// nearer. "not unique" also marks the answer for a factor that does not depend on the rate at that
+// N (F/A and A/F at N = 1, P/G and A/G at N = 1, F/G at N = 1 and 2) and for a search that ended at
+// its limit of computations (where the rounding scatters the factor: near zero, and for the
+// gradient factors at small N); that answer is the nearest rate found. "No rate gives" says that no
+// rate searched comes within the six-byte rounding of VALUE and the factor steps across VALUE
+// between no two neighbouring ones; the message adds "only rates nearer zero than ... would" when
+// VALUE lies between the factor's limit at rate 0 and its values at the rates searched nearest
+// zero.
 //
-// The rates searched are the resolved ones: above -100, at least 0.0001 % from zero (nearer
-// zero the six-byte growth factor 1 + rate/100 steps by more than two millionths of the rate) and,
-// for P/G, A/G and F/G, at least 0.1349 % / sqrt(N - 1) from zero (nearer zero the rounding of
-// the growth factor moves them by more than a millionth), at which the computation gives
-// results. The answer is the one whose factor comes nearest VALUE, ties to the smaller rate: no
-// rate within a millionth of it comes nearer, or as near below it, and unless the answer is "not
-// unique", no other rate does either. "Not unique" says that more than a millionth of the rate
-// away from the answer a rate comes as near VALUE, or the factor steps across VALUE between two
-// neighbouring rates. "No rate gives" (kNotReached) says that no resolved rate comes within the
-// six-byte rounding of VALUE and the factor steps across it between no two neighbouring resolved
-// rates; kOnlyNearZero says so too, and that VALUE lies between the factor's limit at rate 0 and
-// its values at the resolved rates nearest zero, where only rates nearer zero would give it.
-// Where the factor does not depend on the rate (F/A and A/F at N = 1, P/G and A/G at N = 1, F/G
-// at N = 1 and 2), the answer is a rate at which it meets VALUE, and never unique.
+// kNotReached and kOnlyNearZero are the two "No rate gives" answers.
 //
 // The search: the computed factor is a saw, not a curve. R and i are rounded apart, so within a
-// run of rates with one growth factor the factor moves with i alone, and at each step of R it
-// jumps; the runs' values overlap, but move with the rate. One bisection on each side's keys
-// finds where the factor crosses VALUE, and the runs on either side of it are then searched one
-// by one while they reach as near as the best so far, up to the runs wholly more than a millionth
-// away.
+// run of rates with one growth factor the factor moves one way with i alone, and at each step of
+// R it jumps; the runs' values overlap, and the rounding of F/P in the loop scatters them about
+// their course, but they move with the rate. One bisection on the side of zero where the value
+// lies (beyond the factor's limit at zero) finds where the factor crosses it; the runs on either
+// side are then searched one by one, while they reach as near as the best so far, until a run
+// lies beyond the value by more than the scatter, or wholly more than a millionth away. The other
+// side is searched too where its values nearest zero come as near.
 RateSolution solveRate(Factor f, std::int16_t n, Extended value);
 
 struct PeriodSolution {

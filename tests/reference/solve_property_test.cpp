@@ -4,7 +4,8 @@
 // (0.01 % to 50 %, N up to 360), long loops (N up to 32767 at the small rates they survive),
 // negative rates, values taken from the calculator at random rates, and values near those.
 //
-// FACTORS_SOLVE_CASES in the environment sets the number of questions of each kind (default 15).
+// FACTORS_SOLVE_CASES in the environment sets the number of questions of each kind (default 15),
+// FACTORS_SOLVE_SEED their seed.
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
@@ -24,9 +25,9 @@ using calc::Extended;
 using calc::Factor;
 using calc::Real48;
 
-int casesOfEachKind() {
-  const char* v = std::getenv("FACTORS_SOLVE_CASES");
-  return v && *v ? std::atoi(v) : 15;
+int envOr(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::atoi(v) : fallback;
 }
 
 std::string name(Factor f) { return std::string(calc::kFactorNames[static_cast<int>(f)]); }
@@ -198,12 +199,12 @@ std::string judge(const Question& q, const calc::RateSolution& s, Tally& tally) 
 Real48 rateOf(double percent) { return calc::store(static_cast<Extended>(percent)); }
 
 TEST(SolveProperty, AnswersHoldAgainstTheNeighbourhoodTheModelAndTheRoot) {
-  std::mt19937_64 random(23);
+  std::mt19937_64 random(static_cast<std::uint64_t>(envOr("FACTORS_SOLVE_SEED", 23)));
   std::uniform_int_distribution<int> factor(0, calc::kFactorCount - 1);
   auto uniform = [&](double a, double b) {
     return std::uniform_real_distribution<double>(a, b)(random);
   };
-  const int each = casesOfEachKind();
+  const int each = envOr("FACTORS_SOLVE_CASES", 15);
   Tally tally;
   int questions = 0;
   auto ask = [&](Question q) {
