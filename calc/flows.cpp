@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "calc/exact_poly.h"
@@ -36,26 +37,50 @@ constexpr Extended kTiny = 0x1p-100L;
 class FactorWalk {
  public:
   // Walks the loop at `rate` (not zero) to N = n, keeping its values.
-  FactorWalk(Real48 rate, int n) : loop_(rate), fp_(n + 1), pf_(n + 1) {
+  FactorWalk(Real48 rate, int n)
+      : loop_(rate),
+        // Left uninitialised: the walk writes every value that is read.
+        fp_(new LoopValue[static_cast<std::size_t>(n) + 1]),
+        pf_(new LoopValue[static_cast<std::size_t>(n) + 1]) {
     if (n >= 1) {
       try {
-        loop_.advanceTo(static_cast<std::int16_t>(n), fp_.data(), pf_.data());
+        loop_.advanceTo(static_cast<std::int16_t>(n), fp_.get(), pf_.get());
       } catch (const EMathError&) {
         failure_ = std::current_exception();
       }
     }
     reached_ = loop_.stepsRun();
     findSafeRange();
+    // F/P moves one way with N (each step multiplies by the same R and rounds to nearest), so the
+    // N whose F/P lies in the safe range are 1 to safeN_, found by bisection.
+    std::int64_t lo = 0, hi = reached_ + 1;  // inRange(lo) by convention, !inRange(hi)
+    auto inRange = [&](std::int64_t n) {
+      const Extended fp = fp_[n];
+      return fp >= fpLow_ && fp <= fpHigh_;
+    };
+    if (reached_ >= 1 && inRange(1)) {
+      lo = 1;
+      while (hi - lo > 1) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        (inRange(mid) ? lo : hi) = mid;
+      }
+    }
+    safeN_ = static_cast<int>(lo);
   }
+
+  // True when the factor set at n cannot fail, so that P/F(n) is the loop's value as it stands.
+  bool safe(int n) const { return n <= safeN_; }
+  Extended safePf(int n) const { return Extended(pf_[n]); }
 
   // P/F(n) and the whole factor set at n >= 1, loaded; raises computeFactors(n, rate)'s error.
   Extended pf(int n) {
-    if (n <= reached_ && fp_[n] >= fpLow_ && fp_[n] <= fpHigh_) return pf_[n];
+    if (safe(n)) return Extended(pf_[n]);
     return load(all(n)[Factor::kPF]);
   }
   FactorSet all(int n) {
     if (n > reached_) std::rethrow_exception(failure_);
-    return factorsFromLoop(fp_[n], pf_[n], loop_.fraction(), static_cast<std::int16_t>(n));
+    return factorsFromLoop(Extended(fp_[n]), Extended(pf_[n]), loop_.fraction(),
+                           static_cast<std::int16_t>(n));
   }
 
  private:
@@ -87,18 +112,40 @@ class FactorWalk {
   }
 
   Compounding loop_;
-  std::vector<Extended> fp_, pf_;
+  std::unique_ptr<LoopValue[]> fp_, pf_;
   int reached_ = 0;
+  int safeN_ = 0;
   std::exception_ptr failure_;
   Extended fpLow_ = 1, fpHigh_ = 0;  // empty until found
 };
 
+bool counts(Extended a, int only) { return only == 0 || (a != 0 && (a < 0) == (only < 0)); }
+
+// The PW sum over the stretch of single amounts from term k on whose factor sets cannot fail:
+// nothing in the loop calls out, so that the running sum stays in a register. Returns the first
+// term it leaves.
+[[gnu::noinline]] std::size_t addSafeSingles(const std::vector<FlowTerm>& terms, std::size_t k,
+                                             const FactorWalk& walk, int only, Extended& s) {
+  Extended sum = s;
+  for (; k < terms.size(); ++k) {
+    const FlowTerm& t = terms[k];
+    if (t.count != 1 || t.start == 0 || !walk.safe(t.start)) break;
+    const Extended a = load(t.amount);
+    if (counts(a, only)) sum = sum + a * walk.safePf(t.start);
+  }
+  s = sum;
+  return k;
+}
+
 // The PW sum on a walk that reaches the list's last period.
 Real48 presentWorthOn(const FlowList& list, FactorWalk& walk, int only) {
   Extended s = 0;
-  for (const FlowTerm& t : list.terms) {
+  for (std::size_t k = 0; k < list.terms.size(); ++k) {
+    k = addSafeSingles(list.terms, k, walk, only, s);
+    if (k == list.terms.size()) break;
+    const FlowTerm& t = list.terms[k];
     const Extended a = load(t.amount);
-    if (only != 0 && (a == 0 || (a < 0) != (only < 0))) continue;
+    if (!counts(a, only)) continue;
     Extended v;
     if (t.count == 1) {
       v = t.start == 0 ? a : a * walk.pf(t.start);
@@ -643,13 +690,14 @@ InternalRates internalRates(const FlowList& list) {
       result.rates.push_back(rate);
       continue;
     }
+    // The interval is open, and its ends may be roots found exactly: the search keeps inside it.
     std::int64_t lo = keyNear(r.lo), hi = keyNear(r.hi);
+    if (hi - lo > 2) ++lo, --hi;
     if (r.exact) {
       lo = keyNear(r.lo - fabs(r.lo) * 1e-9L);
       hi = keyNear(r.hi + fabs(r.hi) * 1e-9L);
     }
-    result.rates.push_back(search.find(std::max(lo - 1, orderKey(store(-100)) + 1),
-                                       std::min(hi + 1, kMaxOrderKey), estimate));
+    result.rates.push_back(search.find(lo, hi, estimate));
   }
   return result;
 }
