@@ -4,6 +4,7 @@
 
 #include "calc/factors.h"
 #include "calc/recalc.h"
+#include "result_fields.h"
 #include "vcl/stack_check.h"
 
 TForm1* Form1 = nullptr;
@@ -11,7 +12,7 @@ TForm1* Form1 = nullptr;
 namespace {
 
 // The result fields as the recalculation sees them: Edit3 to Edit11 in factor order.
-class ResultEdits final : public calc::ResultFields {
+class ResultEdits final : public app::ResultFields {
  public:
   explicit ResultEdits(const TForm1& form) : edits_(form.resultEdits()) {}
 
@@ -59,5 +60,5 @@ void TForm1::recalculate() {
   const calc::Recalculation result = calc::recalculate(
       Edit1->Text().toStdString(), Edit2->Text().toStdString(), decimalSeparator_);
   ResultEdits fields(*this);
-  calc::apply(result, fields);
+  app::apply(result, fields);
 }

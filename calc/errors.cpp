@@ -35,7 +35,7 @@ std::string fmtStr(Msg id, std::string_view arg) {
 Exception::Exception(std::string_view message, const void* address)
     : message_(cutToChars(message, kMaxShortString)), address_(address) {}
 
-void installErrorMapping() { (void)outOfMemory(); }
+void premakeOutOfMemory() { (void)outOfMemory(); }
 
 std::exception_ptr outOfMemory() {
   static const std::exception_ptr premade =

@@ -70,7 +70,7 @@ CALC_ERROR_KIND(EOutOfResources, EOutOfMemory);
 
 // Makes the pre-made out-of-memory object. Start-up calls it once, before anything can run out of
 // memory; a later call does nothing.
-void installErrorMapping();
+void premakeOutOfMemory();
 
 // The pre-made out-of-memory object, ready to be rethrown. Reporting an exhausted heap this way
 // allocates nothing, and every exhaustion raises the same object.
@@ -80,7 +80,8 @@ std::exception_ptr outOfMemory();
 // (an exhausted heap is RunError::kOutOfMemory), otherwise `error` itself.
 std::exception_ptr mapAllocationFailure(std::exception_ptr error) noexcept;
 
-// The run-time errors that low-level routines report, with their old numbers.
+// The run-time errors that low-level routines report, by their fixed run-time error numbers (the
+// numbering in which a stack fault, which the shell reports, is 202).
 enum class RunError : int {
   kOutOfMemory = 1,  // the heap is exhausted: the one pre-made EOutOfMemory
   kInvalidOp = 6,    // an operation without a result, such as zero divided by zero: EInvalidOp

@@ -7,19 +7,29 @@ namespace calc {
 namespace {
 
 // Steps `from` to `to` of the loop, on values held as the Extended values of six-byte reals (a
-// LoopStore is the store followed by the exact load); r is the loaded R, and a load is exact, so
+// StoreLoad is the store followed by the exact load); r is the loaded R, and a load is exact, so
 // every step still multiplies by the rounded R. Out of line: inside the caller's handler the
 // compiler keeps the values in memory, which lies on the loop's critical path.
-[[gnu::noinline]] void runSteps(Extended r, Extended& fp, Extended& pf, LoopStore& fpStore,
-                                LoopStore& pfStore, int from, int to) {
+template <bool kKeep>
+[[gnu::noinline]] void runSteps(Extended r, Extended& fp, Extended& pf, StoreLoad& fpStore,
+                                StoreLoad& pfStore, int from, int to, int& steps,
+                                LoopValue* fpTrail = nullptr, LoopValue* pfTrail = nullptr) {
   Extended fpValue = fp;
   Extended pfValue = pf;
   for (int k = from; k <= to; ++k) {
     fpValue = fpStore(r * fpValue);
     pfValue = pfStore(pfValue / r);
+    if constexpr (kKeep) {
+      // The kept values lie off the loop's critical path; a failing store above leaves steps at
+      // the last step that succeeded.
+      fpTrail[k] = static_cast<LoopValue>(fpValue);
+      pfTrail[k] = static_cast<LoopValue>(pfValue);
+      steps = k;
+    }
   }
   fp = fpValue;
   pf = pfValue;
+  steps = to;
 }
 
 }  // namespace
@@ -45,8 +55,21 @@ void Compounding::advanceTo(std::int16_t n) {
     // Every step divides by the same R, so its zero test is made once, where the first step's
     // division would make it (the first F/P store, of 0 x 1, cannot fail).
     if (steps_ == 0) (void)divide(1, growth_);
-    runSteps(growth_, fp_, pf_, fpStore_, pfStore_, steps_ + 1, n);
-    steps_ = n;
+    runSteps<false>(growth_, fp_, pf_, fpStore_, pfStore_, steps_ + 1, n, steps_);
+  } catch (...) {
+    failure_ = std::current_exception();
+    throw;
+  }
+}
+
+void Compounding::advanceTo(std::int16_t n, LoopValue* fp, LoopValue* pf) {
+  assert(n >= n_);
+  if (failure_) std::rethrow_exception(failure_);
+  n_ = n;
+  if (n <= steps_) return;
+  try {
+    if (steps_ == 0) (void)divide(1, growth_);
+    runSteps<true>(growth_, fp_, pf_, fpStore_, pfStore_, steps_ + 1, n, steps_, fp, pf);
   } catch (...) {
     failure_ = std::current_exception();
     throw;
@@ -55,14 +78,17 @@ void Compounding::advanceTo(std::int16_t n) {
 
 FactorSet Compounding::factors() const {
   if (failure_) std::rethrow_exception(failure_);
-  const Extended N = n_;
-  const Real48 fp = store(fp_);
-  const Real48 i = fraction_;
+  return factorsFromLoop(fp_, pf_, fraction_, n_);
+}
+
+FactorSet factorsFromLoop(Extended fpValue, Extended pfValue, Real48 i, std::int16_t n) {
+  const Extended N = n;
+  const Real48 fp = store(fpValue);
 
   // The steps run in this order, which decides the error when several would fail.
   FactorSet f;
   f[Factor::kFP] = fp;
-  f[Factor::kPF] = store(pf_);
+  f[Factor::kPF] = store(pfValue);
   f[Factor::kPA] = store(divide(load(fp) - 1, load(fp) * load(i)));
   f[Factor::kAP] = store(divide(1, load(f[Factor::kPA])));
   f[Factor::kFA] = store(divide(load(fp) - 1, load(i)));

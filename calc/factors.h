@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <string_view>
+#include <type_traits>
 
 #include "calc/real48.h"
 
@@ -51,6 +52,11 @@ FactorSet computeFactors(std::int16_t n, Real48 rate);
 //   loop.advanceTo(10);           // ten steps; loop.factors() == computeFactors(10, store(10))
 //   loop.advanceTo(924);          // the F/P store of step 924 overflows: throws EOverflow, and so
 //                                 // does every later advanceTo or factors()
+// A loop value as a walk keeps it: every one is a loaded six-byte real, which a double holds
+// exactly, and the x87 reads a double faster than its own 80-bit format. The software type keeps
+// its own.
+using LoopValue = std::conditional_t<kSoftExtended, Extended, double>;
+
 class Compounding {
  public:
   explicit Compounding(Real48 rate);  // rate not zero
@@ -66,14 +72,32 @@ class Compounding {
   // raise their own errors (the loop stays usable for the next N), or the loop's error.
   FactorSet factors() const;
 
+  // As advanceTo(n), and the loop's values after each step it runs are kept: F/P and P/F at N = k,
+  // as loaded six-byte reals, go to fp[k] and pf[k] (both at least n + 1 long). A cash-flow sum
+  // reads the factors of many N from one walk this way. When a step fails, the values before it
+  // are kept, the error is raised, and stepsRun() tells how far the loop came.
+  void advanceTo(std::int16_t n, LoopValue* fp, LoopValue* pf);
+
+  // The number of loop steps that have succeeded.
+  int stepsRun() const { return steps_; }
+
+  // i (the stored I / 100) and R (the rounded 1 + I / 100, loaded), which every factor uses.
+  Real48 fraction() const { return fraction_; }
+  Extended growth() const { return growth_; }
+
  private:
   Extended growth_;           // R, the rounded 1 + I / 100, loaded
   Real48 fraction_;           // i, stored from I / 100
   Extended fp_ = 1, pf_ = 1;  // F/P and P/F after steps_ steps, as loaded six-byte reals
-  LoopStore fpStore_, pfStore_;
+  StoreLoad fpStore_, pfStore_;
   int steps_ = 0;
   std::int16_t n_ = -32768;
   std::exception_ptr failure_;  // the error of the step that failed, once one has
 };
+
+// The steps after the loop: the nine factors at n periods from the loop's two values fp and pf (as
+// loaded six-byte reals) and i. Compounding::factors() is this at its current N; a walk that kept
+// the loop's values (Compounding::advanceTo with arrays) gets the same factor set, errors included.
+FactorSet factorsFromLoop(Extended fp, Extended pf, Real48 i, std::int16_t n);
 
 }  // namespace calc

@@ -14,7 +14,7 @@ double powerOfTwo(int k) {
 
 }  // namespace
 
-Extended LoopStore::storeRare(Extended x) {
+Extended StoreLoad::storeRare(Extended x) {
   // A loop whose values grow or shrink crosses into the binade next to the last one: that one is
   // tried first, without the trip of x through memory.
   if (binade_.high != 0) {

@@ -233,7 +233,7 @@ inline bool roundInBinade(long double x, long double& hi, const StoreBinade& b) 
 // additions (see roundInBinade). The store remembers the binade of its last result; a value outside
 // it, or halfway, or one the store flushes or overflows on, takes the store itself. The value then
 // never travels through memory into integer registers and back, except in those cases.
-class LoopStore {
+class StoreLoad {
  public:
   Extended operator()(Extended x) {
 #if FACTORS_SOFT_EXTENDED

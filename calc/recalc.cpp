@@ -1,5 +1,5 @@
-// The recalculation: the inputs read by the old rules, the factors computed, the nine display
-// and tooltip texts built, and the result applied to a window's fields.
+// The recalculation: N read as a 16-bit count (1 when empty) and the rate as a stored six-byte real
+// (1 % when empty, "." or zero), the factors computed, the nine display and tooltip texts built.
 #include "calc/recalc.h"
 
 #include "calc/format.h"
@@ -31,8 +31,8 @@ std::array<std::string, kFactorCount> displayTexts(const FactorSet& factors,
   return texts;
 }
 
-std::string hintText(Factor f, std::string_view nText, std::string_view rateText,
-                     std::string_view displayText) {
+std::string factorTooltip(Factor f, std::string_view nText, std::string_view rateText,
+                          std::string_view displayText) {
   const std::string_view name = kFactorNames[static_cast<std::size_t>(f)];
   const std::array<std::string_view, 8> pieces = {"(",  name,  ",",    rateText,
                                                   "%,", nText, ") = ", displayText};
@@ -61,17 +61,9 @@ Recalculation recalculate(std::string_view nText, std::string_view rateText,
   Recalculation r;
   r.texts = displayTexts(factors, decimalSeparator);
   for (std::size_t k = 0; k < kFactorCount; ++k) {
-    r.hints[k] = hintText(static_cast<Factor>(k), nText, rateText, r.texts[k]);
+    r.hints[k] = factorTooltip(static_cast<Factor>(k), nText, rateText, r.texts[k]);
   }
   return r;
-}
-
-void apply(const Recalculation& r, ResultFields& fields) {
-  for (std::size_t k = 0; k < kFactorCount; ++k) {
-    const auto f = static_cast<Factor>(k);
-    fields.setText(f, r.texts[k]);
-    fields.setHint(f, r.hints[k]);
-  }
 }
 
 }  // namespace calc

@@ -49,8 +49,8 @@ std::array<std::string, kFactorCount> displayTexts(const FactorSet& factors,
 
 // The tooltip of one factor: prefix, rate text, "%,", N text, ") = ", display text, joined left to
 // right with every join cut to 255 characters.
-std::string hintText(Factor f, std::string_view nText, std::string_view rateText,
-                     std::string_view displayText);
+std::string factorTooltip(Factor f, std::string_view nText, std::string_view rateText,
+                          std::string_view displayText);
 
 // The whole recalculation. nText and rateText are the texts as read from the two inputs (at most
 // 255 characters each); the tooltips show them as they stand. N is parsed before the rate, so a bad
@@ -58,17 +58,5 @@ std::string hintText(Factor f, std::string_view nText, std::string_view rateText
 // factor computation.
 Recalculation recalculate(std::string_view nText, std::string_view rateText,
                           std::string_view decimalSeparator);
-
-// The result fields of a window, as the recalculation's result is applied to them.
-class ResultFields {
- public:
-  virtual ~ResultFields() = default;
-  // Writing the text that a field already shows leaves the field, and the selection in it, alone.
-  virtual void setText(Factor f, const std::string& text) = 0;
-  virtual void setHint(Factor f, const std::string& hint) = 0;
-};
-
-// Writes r into the fields, factor by factor in Factor order: the text, then the tooltip.
-void apply(const Recalculation& r, ResultFields& fields);
 
 }  // namespace calc

@@ -71,14 +71,46 @@ int nextByte(std::streambuf& source) {
   }
 }
 
+// The input's bytes, without the UTF-8 byte-order mark that some editors put at the start of a
+// text file: it is no part of the first line.
+class InputBytes {
+ public:
+  explicit InputBytes(std::streambuf& source) : source_(source) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    while (head_.size() < kByteOrderMark.size()) {
+      const int c = nextByte(source_);
+      if (c == std::char_traits<char>::eof()) {
+        ended_ = true;
+        break;
+      }
+      head_ += static_cast<char>(c);
+      if (head_.back() != kByteOrderMark[head_.size() - 1]) break;
+    }
+    if (head_ == kByteOrderMark) head_.clear();
+  }
+
+  // The next byte, or EOF. After the end no read is tried again: a terminal would wait for more.
+  int next() {
+    if (replayed_ < head_.size()) return static_cast<unsigned char>(head_[replayed_++]);
+    return ended_ ? std::char_traits<char>::eof() : nextByte(source_);
+  }
+
+ private:
+  std::streambuf& source_;
+  std::string head_;  // the first bytes, read to look for the mark, when they are not the mark
+  std::size_t replayed_ = 0;
+  bool ended_ = false;
+};
+
 std::size_t readLines(std::streambuf& source, std::ostream& out, std::string_view decimalSeparator,
                       const BatchOutput& output) {
+  InputBytes input(source);
   Field nField, rateField;
   std::size_t lines = 0;
   bool inRate = false;   // past the line's first tab
   bool pending = false;  // some of a line has been read
   for (;;) {
-    const int c = nextByte(source);
+    const int c = input.next();
     if (c == std::char_traits<char>::eof() || c == '\n') {
       if (c == '\n' || pending) {
         const std::string_view nText = nField.text(!inRate);

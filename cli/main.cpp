@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <new>
 #include <string>
@@ -16,6 +17,7 @@
 #include "calc/recalc.h"
 #include "cli/batch.h"
 #include "cli/escape.h"
+#include "cli/flows.h"
 #include "cli/options.h"
 #include "cli/solve.h"
 #include "cli/table.h"
@@ -122,13 +124,27 @@ int run(const cli::Command& cmd, const std::string& separator) {
       cli::writePeriods(std::cout, cmd.factor, cmd.valueText, cmd.rateText, separator,
                         isatty(STDOUT_FILENO) != 0);
       return finish(0);
+    case cli::Command::Kind::kFlows: {
+      const bool terminal = isatty(STDOUT_FILENO) != 0;
+      if (cmd.flowsFile == "-") {
+        cli::writeFlows(std::cout, std::cin, cmd.flows, separator, terminal);
+      } else {
+        std::ifstream file(cmd.flowsFile, std::ios::binary);
+        if (!file) {
+          throw cli::InputError("cannot open " + cmd.flowsFile + ": " +
+                                std::generic_category().message(errno));
+        }
+        cli::writeFlows(std::cout, file, cmd.flows, separator, terminal);
+      }
+      return finish(0);
+    }
   }
   return kStatusUsage;
 }
 
 int runCommandLine(int argc, char** argv) {
   calc::initFloatingPoint();
-  calc::installErrorMapping();
+  calc::premakeOutOfMemory();
   std::ios::sync_with_stdio(false);
 
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -19,6 +19,7 @@ constexpr std::string_view kUsage =
     "       factors-cli --table --rate RATE --periods FROM..TO [--csv]\n"
     "       factors-cli --solve FACTOR VALUE --periods N\n"
     "       factors-cli --solve FACTOR VALUE --rate RATE\n"
+    "       factors-cli --flows FILE [--rate R] [--err E | --mirr F R] [--decimals D] [--csv]\n"
     "       factors-cli --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -32,7 +33,8 @@ constexpr std::string_view kHelp =
     "\n"
     "  factors-cli --batch [--line-buffered]\n"
     "      Reads lines N<TAB>RATE from standard input (a line without a tab is an N with an\n"
-    "      empty RATE; a CR before the line end is dropped) and writes one line for each:\n"
+    "      empty RATE; a CR before the line end is dropped, and so is a UTF-8 byte-order mark\n"
+    "      at the start of the input) and writes one line for each:\n"
     "      \"ok\" and the nine values, or \"error\", the error kind and its message, all\n"
     "      tab-separated; a tab or CR inside a message is written as a space. A failing line\n"
     "      does not stop the run; input that cannot be read ends it with status 1, after the\n"
@@ -77,11 +79,35 @@ constexpr std::string_view kHelp =
     "      N, RATE and VALUE are read as the calculator reads its inputs. When no rate or N\n"
     "      gives VALUE, a line on standard error says so and the status is 1.\n"
     "\n"
+    "  factors-cli --flows FILE [--rate R] [--err E | --mirr F R] [--decimals D] [--csv]\n"
+    "      Judges a list of cash flows read from FILE (\"-\" for standard input): one entry a\n"
+    "      line, the amounts at the ends of periods 0, 1, 2, ...; \"AMOUNT*COUNT\" is COUNT equal\n"
+    "      amounts in a row; empty lines and lines that begin with \"#\" are skipped. The last\n"
+    "      period is at most 32767. With --rate, prints PW, FW and AW at R as the textbook\n"
+    "      writes them: the factors in their notation, their values as the window shows them,\n"
+    "      the result, money with D decimals (2 by default). Then the IRRs: how many there are,\n"
+    "      whether that count is proven (by Descartes' rule of signs, or by an exact isolation of\n"
+    "      the roots) and each rate with the sign of PW on either side. With --err E, the\n"
+    "      external rate of return at E (with --mirr F R, negatives at F and positives at R),\n"
+    "      found as --solve F/P finds a rate. Last the payback period, and with --rate the\n"
+    "      discounted one. With --csv, the rows PW, FW, AW, \"IRR count,K,proven\" (or \"not\n"
+    "      proven\"), one IRR row per rate (\"IRR,R,double\" for a root of even multiplicity,\n"
+    "      \"IRR,beyond,R\" for one beyond the computable rates), ERR, payback and discounted\n"
+    "      payback, each figure as the shortest text that reads back to the same value.\n"
+    "      The list -10000, 3000*5, 2000 at 10 % prints \"PW(10%) = -10000 + 3000\n"
+    "      (P/A,10%,5) + 2000 (P/F,10%,6)\", its values and \"= 2501.31\". A bad entry names\n"
+    "      its line; it, an empty list and a failing computation end with status 1.\n"
+    "\n"
     "Every N and RATE text counts as the calculator's input field would: only its first 255\n"
-    "characters are read. The decimal separator is that of the LC_NUMERIC locale. Arguments\n"
-    "that begin with \"--\" are options; put \"--\" before an N that begins with \"--\".\n"
+    "characters are read. N is the calculator's 16-bit count, so in the N RATE and batch\n"
+    "forms it wraps: \"factors-cli 65546 10\" prints the values of N = 10, labelled\n"
+    "\"(F/P,10%,65546) = 2.59374\"; --solve refuses an N outside 1 to 32767 (status 1).\n"
+    "The decimal separator is that of the LC_NUMERIC locale. Arguments that begin with \"--\"\n"
+    "are options; put \"--\" before an N that begins with \"--\".\n"
     "On a terminal, control characters of an input quoted in a message or a tooltip are\n"
-    "written as backslash escapes, such as \\033 for ESC; into a pipe or a file they stay as\n"
+    "written as backslash escapes, such as \\033 for ESC, and the characters that show as\n"
+    "nothing or reorder the text (zero-width, direction and other format characters) by their\n"
+    "code points, such as \\u{FEFF} for a byte-order mark; into a pipe or a file they stay as\n"
     "they are.\n"
     "\n"
     "Exit status: 0 on success, 1 when the computation, the input or the output fails, 2 on a\n"
@@ -155,6 +181,7 @@ Command parseCommandLine(std::span<const std::string_view> args) {
   std::optional<std::string> rate;
   std::optional<std::string_view> periods;  // FROM..TO for --table, N for --solve
   std::optional<std::string_view> solveFactor, solveValue;
+  std::optional<std::string_view> flows, err, mirrFinance, mirrReinvest, decimals;
   std::vector<std::string_view> inputs;
 
   // The value of an option given as "--name=VALUE" or as "--name VALUE". A next argument that is
@@ -208,6 +235,18 @@ Command parseCommandLine(std::span<const std::string_view> args) {
         throw UsageError("--solve needs FACTOR and VALUE");
       }
       solveValue = args[++k];
+    } else if (isOption(arg, "--flows")) {
+      flows = onceValueOf(k, flows.has_value(), "--flows");
+    } else if (isOption(arg, "--err")) {
+      err = onceValueOf(k, err.has_value(), "--err");
+    } else if (isOption(arg, "--decimals")) {
+      decimals = onceValueOf(k, decimals.has_value(), "--decimals");
+    } else if (isOption(arg, "--mirr")) {
+      mirrFinance = onceValueOf(k, mirrFinance.has_value(), "--mirr");
+      if (k + 1 >= args.size() || args[k + 1].starts_with("--")) {
+        throw UsageError("--mirr needs F and R");
+      }
+      mirrReinvest = args[++k];
     } else {
       throw UsageError("unknown option " + std::string(calc::cutToChars(arg, 40)));
     }
@@ -220,6 +259,36 @@ Command parseCommandLine(std::span<const std::string_view> args) {
   if (version) {
     cmd.kind = Command::Kind::kVersion;
     return cmd;
+  }
+  if (flows) {
+    if (batch || table || solveFactor || periods || lineBuffered || !inputs.empty()) {
+      throw UsageError(
+          "--flows takes only --rate R, --err E or --mirr F R, --decimals D and --csv");
+    }
+    if (err && mirrFinance) throw UsageError("--err and --mirr are two forms of one rate");
+    cmd.kind = Command::Kind::kFlows;
+    cmd.flowsFile = std::string(*flows);
+    cmd.flows.csv = csv;
+    auto text = [](std::string_view v) {
+      return std::string(calc::cutToChars(v, calc::kMaxShortString));
+    };
+    if (rate) cmd.flows.rateText = *rate;
+    if (err) cmd.flows.errText = text(*err);
+    if (mirrFinance) {
+      cmd.flows.financeText = text(*mirrFinance);
+      cmd.flows.reinvestText = text(*mirrReinvest);
+    }
+    if (decimals) {
+      const auto d = parsePeriods(*decimals);
+      if (!d || *d < 0 || *d > kMaxMoneyDecimals) {
+        throw UsageError("--decimals needs a decimal integer from 0 to 18");
+      }
+      cmd.flows.decimals = *d;
+    }
+    return cmd;
+  }
+  if (err || mirrFinance || decimals) {
+    throw UsageError("--err, --mirr and --decimals belong to --flows");
   }
   if (batch) {
     if (table || csv || rate || periods || solveFactor || !inputs.empty()) {

@@ -7,6 +7,7 @@
 //   {"--periods=1..30", "--table", "--rate=10", "--csv"}  -> the same as CSV
 //   {"--solve", "P/A", "6", "--periods", "10"}            -> kSolveRate, P/A = 6 at N = 10
 //   {"--solve", "F/P", "2", "--rate", "10"}               -> kSolvePeriods, F/P = 2 at 10 %
+//   {"--flows", "list.txt", "--rate", "10"}               -> kFlows, the list's worths at 10 %
 //   {"--frobnicate"}                                      -> throws UsageError
 #pragma once
 
@@ -16,12 +17,13 @@
 #include <string_view>
 
 #include "calc/factors.h"
+#include "cli/flows.h"
 #include "cli/table.h"
 
 namespace cli {
 
 struct Command {
-  enum class Kind { kSingle, kBatch, kTable, kSolveRate, kSolvePeriods, kHelp, kVersion };
+  enum class Kind { kSingle, kBatch, kTable, kSolveRate, kSolvePeriods, kFlows, kHelp, kVersion };
   Kind kind = Kind::kHelp;
   std::string nText;                        // kSingle and kSolveRate
   std::string rateText;                     // kSingle, kTable and kSolvePeriods
@@ -30,6 +32,8 @@ struct Command {
   PeriodRange periods{1, 1};
   TableStyle style = TableStyle::kAligned;
   bool lineBuffered = false;  // kBatch
+  std::string flowsFile;      // kFlows: a path, or "-" for standard input
+  FlowOptions flows;          // kFlows
 };
 
 // A command line that names no valid form; what() says what is wrong with it.

@@ -1,6 +1,8 @@
 // The solve forms of factors-cli: the search's answer written as text.
 #include "cli/solve.h"
 
+#include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -25,7 +27,7 @@ std::string displayText(calc::Real48 value, std::string_view separator) {
 // The tooltip of f for the two input texts and a value, as one output line.
 std::string hintLine(calc::Factor f, std::string_view nText, std::string_view rateText,
                      calc::Real48 value, std::string_view separator, bool escape) {
-  const std::string hint = calc::hintText(f, nText, rateText, displayText(value, separator));
+  const std::string hint = calc::factorTooltip(f, nText, rateText, displayText(value, separator));
   return (escape ? escapeControls(hint) : hint) + '\n';
 }
 
@@ -43,8 +45,15 @@ std::string messageOf(const std::exception_ptr& failure) {
 void writeRate(std::ostream& out, calc::Factor f, std::string_view valueText,
                std::string_view nText, std::string_view decimalSeparator, bool forTerminal) {
   // N before VALUE, as the window reads N before the rate.
-  const std::int16_t n = calc::periodsFromText(nText);
+  const std::int32_t count = nText.empty() ? 1 : calc::parseInteger(nText);
   const calc::Extended value = calc::parseReal(valueText, decimalSeparator);
+  // The window keeps N in 16 bits, so a text such as 65546 would be searched at N = 10 under its
+  // own label: a count beyond those the search covers is refused as every count below 1 is.
+  if (count < 1 || count > std::numeric_limits<std::int16_t>::max()) {
+    throw NoSolution("No rate gives results at N = " + std::string(nText) + ": " +
+                     std::string(calc::loadStr(calc::Msg::kZeroDivide)));
+  }
+  const auto n = static_cast<std::int16_t>(count);
   const calc::RateSolution s = calc::solveRate(f, n, value);
   const std::string question =
       nameOf(f) + " = " + std::string(valueText) + " at N = " + std::string(nText);

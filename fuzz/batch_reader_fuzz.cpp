@@ -1,7 +1,8 @@
 // factors-cli's batch reader on an arbitrary stream, with any decimal separator: one output line
 // per input line, each "ok" with nine texts or "error" with one of the calculator's error kinds
 // and its message, no carriage return anywhere, and the floating-point state as it was. Written for
-// a terminal, the same lines hold no control character but their tabs and line ends.
+// a terminal, the same lines hold no control character but their tabs and line ends, and no
+// invisible format character.
 #include <cstdint>
 #include <set>
 #include <sstream>
@@ -20,9 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t lines = 0;
   fuzz::keepsFpState(0, fuzz::Inexact::kMayBeRaised, [&] { lines = cli::runBatch(is, os, sep); });
 
+  // A byte-order mark at the start is no part of the first line.
+  const std::string_view lineText = std::string_view(input).starts_with("\xEF\xBB\xBF")
+                                        ? std::string_view(input).substr(3)
+                                        : std::string_view(input);
   std::size_t expectedLines = 0;
-  for (char c : input) expectedLines += c == '\n';
-  if (!input.empty() && input.back() != '\n') ++expectedLines;
+  for (char c : lineText) expectedLines += c == '\n';
+  if (!lineText.empty() && lineText.back() != '\n') ++expectedLines;
   fuzz::check(lines == expectedLines, "line count differs from the input's", input);
 
   static const std::set<std::string> kinds = {"EConvertError", "EZeroDivide", "EInvalidOp",
@@ -63,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     static_cast<unsigned char>(text[k + 1]) <= 0x9F;
     fuzz::check(b == '\t' || b == '\n' || (b >= 0x20 && b != 0x7F && !c1),
                 "a control character written for a terminal", text);
+  }
+  for (const std::string_view invisible : {"\xEF\xBB\xBF", "\xE2\x80\x8B", "\xE2\x80\xAE"}) {
+    fuzz::check(text.find(invisible) == std::string::npos,
+                "an invisible format character written for a terminal", text);
   }
   return 0;
 }

@@ -1,4 +1,5 @@
-// Exact values of extended numbers, for the targets that hold results to exact arithmetic.
+// Exact values of extended numbers and of decimal texts, for the targets that hold results to exact
+// arithmetic.
 #pragma once
 
 #include <gmpxx.h>
@@ -8,9 +9,12 @@
 #include <string>
 
 #include "calc/extended.h"
+#include "tests/reference/exact_decimal.h"
 #include "tests/reference/reference_factors.h"
 
 namespace fuzz {
+
+using reference::exactDecimal;
 
 // The finite extended value v as an exact rational.
 inline mpq_class exactValue(calc::Extended v) {
@@ -24,30 +28,6 @@ inline mpq_class exactValue(calc::Extended v) {
   mpz_mul_2exp(p.get_mpz_t(), p.get_mpz_t(), static_cast<mp_bitcnt_t>(shift < 0 ? -shift : shift));
   q = shift < 0 ? mpq_class(q / p) : mpq_class(q * p);
   return m < 0 ? mpq_class(-q) : q;
-}
-
-// The value of a decimal text "-123.45" or "1.5E7" written with the separator sep.
-inline mpq_class decimalValue(std::string_view text, std::string_view sep) {
-  bool negative = false;
-  if (!text.empty() && text.front() == '-') {
-    negative = true;
-    text.remove_prefix(1);
-  }
-  long exponent = 0;
-  if (const auto at = text.find('E'); at != std::string_view::npos) {
-    exponent = std::stol(std::string(text.substr(at + 1)));
-    text = text.substr(0, at);
-  }
-  std::string digits(text);
-  if (const auto at = digits.find(sep); at != std::string::npos) {
-    exponent -= static_cast<long>(digits.size() - at - sep.size());
-    digits.erase(at, sep.size());
-  }
-  mpq_class v{mpz_class(digits, 10)};
-  mpz_class p;
-  mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(exponent < 0 ? -exponent : exponent));
-  v = exponent < 0 ? mpq_class(v / p) : mpq_class(v * p);
-  return negative ? mpq_class(-v) : v;
 }
 
 }  // namespace fuzz

@@ -83,12 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  fuzz::check(!negative || fuzz::decimalValue(text, sep) != 0, "minus sign on a zero text", detail);
+  fuzz::check(!negative || fuzz::exactDecimal(text, sep) != 0, "minus sign on a zero text", detail);
 
   // Within half a unit of the last digit kept, with room for the 18-digit intermediate, which is
   // itself rounded (to within a unit of its last digit, at most |v| x 10^-17).
   const mpq_class exact = fuzz::exactValue(v);
-  const mpq_class shown = fuzz::decimalValue(text, sep);
+  const mpq_class shown = fuzz::exactDecimal(text, sep);
   mpq_class unit = 1;
   if (scientific) {
     // K = P digits are kept; the last has the place 10^(E - P), with E - 1 the exponent written.

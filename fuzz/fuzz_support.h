@@ -17,7 +17,7 @@
 // programs run before any input is read.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   calc::initFloatingPoint();
-  calc::installErrorMapping();
+  calc::premakeOutOfMemory();
   return 0;
 }
 

@@ -15,6 +15,9 @@ packages=(
   # display) and the stand-in fonts for "System" (DejaVu Sans Condensed) and "MS Sans Serif"
   # (DejaVu Sans)
   qt6-base-dev qt6-qpa-plugins libqt6test6 fonts-dejavu-core fonts-dejavu-extra
+  # the window on Wayland and its test: the toolkit's Wayland plugin and a compositor with a
+  # headless back end
+  qt6-wayland weston
   # the screenshot script and the start-up benchmark: a virtual display, typing into it, screen
   # captures, and the X binding of the launch probe
   xvfb xauth xdotool scrot libxcb1-dev
@@ -37,8 +40,9 @@ if [ "${1:-}" = "--web" ]; then
     # the web page and its batch entry: Emscripten, with the JavaScript parser its optimiser needs
     # and Node to run the batch entry and the tests
     emscripten node-acorn nodejs
-    # the browser of the page's tests, headless
-    chromium
+    # the browser of the page's tests, headless, and the reader of its printed PDF: the text for
+    # the print test, the pictures for the screenshots
+    chromium poppler-utils
   )
   # npm comes with some builds of Node and as a package of its own with Debian's.
   if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi

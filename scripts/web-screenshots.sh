@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# The page beside the window, at N = 12 and i% = 7.5, into the screenshot directory given:
+# The page beside the window, at N = 12 and i% = 7.5, and the page with long results, into the
+# screenshot directory given:
 #   web-12-7.5.png         the page in headless Chromium, its 606 x 534 client area
 #   window-12-7.5.png      the window on the current X display, the same input
 #   web-beside-window.png  the two side by side
+#   web-875-10.png         the page at N = 875, i% = 10: results too long for their fields, shown
+#                          shortened with their exponents
+#   web-phone-875-10.png   the same on a phone's 360-pixel screen, the whole page
 # scripts/screenshots.sh runs it when the web build is there. The window runs alone on a virtual
 # display of its own.
 set -euo pipefail

@@ -4,10 +4,16 @@ scripts and the WebAssembly module, in one file that works from any static host 
 
 The layout has one source, app/Unit1.ui: every control of the page is made here from its entry
 there (class, name, place and size, caption or text, read-only, tooltip settings, accessible
-name), in the description's order, with the tab order of its tab stops.
+name), in the description's order. The page's tab order is the document's order, so the edits
+must come in the description in the order of its tab stops.
 
   make_page.py --ui app/Unit1.ui --icon mainicon.svg --template page.html --css page.css \\
-               --script separator.js --script page.js --core factors_core.js --out factors.html
+               --css tools.css --tools tools.html --script separator.js --script page.js \\
+               --script tools.js --core factors_core.js --wasm factors_core.wasm \\
+               --inflate inflate.js --out factors.html
+
+The module's code goes in compressed (raw DEFLATE, in base64) and is unpacked by inflate.js before
+the module starts: the page holds it at about a third of its size.
 """
 
 import argparse
@@ -15,7 +21,15 @@ import base64
 import html
 import json
 import sys
+import zlib
 import xml.etree.ElementTree as ET
+
+# The longest text a user can put into an input, far beyond any real entry (the calculator reads
+# the first 255 characters), so that a huge paste is cut here and every key stays instant.
+kMaxInputLength = 32767
+
+# The keyboard a phone offers for each input: digits for N, digits and a separator for the rate.
+kInputModes = {"Edit1": "numeric", "Edit2": "decimal"}
 
 # The stand-ins for the window's designed fonts, as the desktop program substitutes them.
 FONT_STAND_INS = {
@@ -82,6 +96,10 @@ def read_form(path):
         else:
             raise SystemExit(f"make_page: {name} is of class {cls}, which the page cannot show")
         controls.append(control)
+    edits = [c["name"] for c in controls if c["kind"] == "edit"]
+    if edits != sorted(edits, key=lambda name: tab_order.index(name)):
+        raise SystemExit("make_page: the edits are not in the order of the tab stops, "
+                         "which the page's tab order follows")
     font = text_prop(form, "FontName")
     return {
         "caption": text_prop(form, "windowTitle"),
@@ -96,27 +114,49 @@ def read_form(path):
 
 
 def control_html(c):
-    style = f'left:{c["left"]}px;top:{c["top"]}px;width:{c["width"]}px;height:{c["height"]}px'
     if c["kind"] == "label":
-        return f'<div class="label" id="{c["name"]}" style="{style}">{html.escape(c["caption"])}</div>'
+        return f'<div class="label" id="{c["name"]}">{html.escape(c["caption"])}</div>'
     attrs = [
         f'id="{c["name"]}"',
         'class="edit"',
         'type="text"',
         'autocomplete="off"',
         'spellcheck="false"',
-        f'tabindex="{c["tabOrder"] + 1}"',
         f'value="{html.escape(c["text"])}"',
         f'aria-label="{html.escape(c["accessibleName"])}"',
-        f'style="{style}"',
     ]
     if c["readOnly"]:
         attrs.append("readonly")
+    else:
+        attrs.append(f'maxlength="{kMaxInputLength}"')
+        if c["name"] in kInputModes:
+            attrs.append(f'inputmode="{kInputModes[c["name"]]}"')
     if c["showHint"]:
         attrs.append(f'data-hint="{html.escape(c["hint"])}"')
     if c["hint"]:
         attrs.append(f'aria-description="{html.escape(c["hint"])}"')
-    return "<input " + " ".join(attrs) + ">"
+    field = "<input " + " ".join(attrs) + ">"
+    if not c["readOnly"]:
+        return field
+    # What a result field shows in place of a text too long for it, while it has no focus; the
+    # field itself keeps the whole text for copying and for a screen reader.
+    return field + f'<div class="shown" id="{c["name"]}-shown" aria-hidden="true"></div>'
+
+
+def layout_css(form, scale=lambda v: v):
+    """The window's places and sizes, for a view as wide as the window, and each control's name
+    as its place in the narrow view's grid, with its designed width for that view's line breaks."""
+    wide = [f'#client{{font-size:{scale(form["fontHeight"])}px}}']
+    every = []
+    for c in form["controls"]:
+        selector = f'#{c["name"]}'
+        if c["kind"] == "edit" and c["readOnly"]:
+            selector += f',#{c["name"]}-shown'
+        wide.append(f'{selector}{{left:{scale(c["left"])}px;top:{scale(c["top"])}px;'
+                    f'width:{scale(c["width"])}px;height:{scale(c["height"])}px}}')
+        every.append(f'{selector}{{grid-area:{c["name"]};--designed-width:{c["width"]}}}')
+    return ("\n".join(every) + f'\n@media (min-width: {form["width"]}px) {{\n' +
+            "\n".join(wide) + "\n}")
 
 
 def inline_script(source, name):
@@ -133,19 +173,39 @@ def main():
     parser.add_argument("--ui", required=True)
     parser.add_argument("--icon", required=True)
     parser.add_argument("--template", required=True)
-    parser.add_argument("--css", required=True)
+    parser.add_argument("--css", action="append", required=True)
+    parser.add_argument("--tools", required=True)
     parser.add_argument("--script", action="append", default=[])
     parser.add_argument("--core", required=True)
+    parser.add_argument("--wasm", required=True)
+    parser.add_argument("--inflate", required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
     form = read_form(args.ui)
     with open(args.template, encoding="utf-8") as f:
         page = f.read()
-    with open(args.css, encoding="utf-8") as f:
-        css = f.read()
+    css = ""
+    for path in args.css:
+        with open(path, encoding="utf-8") as f:
+            css += f.read()
+    with open(args.tools, encoding="utf-8") as f:
+        tools = f.read()
     with open(args.core, encoding="utf-8") as f:
         core = f.read()
+    with open(args.wasm, "rb") as f:
+        wasm = f.read()
+    with open(args.inflate, encoding="utf-8") as f:
+        inflate = f.read()
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    deflated = base64.b64encode(packer.compress(wasm) + packer.flush()).decode("ascii")
+    # The module compiles from the unpacked bytes at once, and never looks for a file of its own.
+    core_start = ("createFactorsCore = (function (create) {\n"
+                  "  return function (module) {\n"
+                  f"    module.wasmBinary = inflateBase64(FACTORS_WASM, {len(wasm)});\n"
+                  "    return create(module);\n"
+                  "  };\n"
+                  "})(createFactorsCore);")
     scripts = []
     for path in args.script:
         with open(path, encoding="utf-8") as f:
@@ -155,9 +215,12 @@ def main():
               .replace("@FONT_SIZE@", f'{form["fontHeight"]}px')
               .replace("@HINT_FONT_FAMILY@", form["hintFontFamily"])
               .replace("@CLIENT_WIDTH@", f'{form["width"]}px')
-              .replace("@CLIENT_HEIGHT@", f'{form["height"]}px'))
+              .replace("@CLIENT_HEIGHT@", f'{form["height"]}px')
+              .replace("@FONT_HEIGHT@", str(form["fontHeight"]))
+              .replace("@NARROW@", f'{form["width"] - 0.02}px'))
     # What the script needs to scale the layout as the window does.
     form_json = json.dumps({
+        "width": form["width"],
         "fontHeight": form["fontHeight"],
         "textHeight": form["textHeight"],
         "controls": [{k: c[k] for k in ("name", "left", "top", "width", "height")}
@@ -169,10 +232,15 @@ def main():
         "@TITLE@": html.escape(form["caption"]),
         "@ICON@": icon,
         "@STYLE@": css,
+        "@LAYOUT@": layout_css(form),
         "@CONTROLS@": "\n".join(control_html(c) for c in form["controls"]),
+        "@TOOLS@": tools,
         "@SCRIPTS@": "\n".join([
             inline_script("const FORM = " + form_json + ";", "the form"),
+            inline_script("const FACTORS_WASM = '" + deflated + "';", "the module's code"),
+            inline_script(inflate, args.inflate),
             inline_script(core, args.core),
+            inline_script(core_start, "the module's start"),
             inline_script("\n".join(scripts), "the page's script"),
         ]),
     }

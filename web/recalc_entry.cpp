@@ -80,10 +80,11 @@ Answer* answerOf(std::string_view nText, std::string_view rateText, std::string_
 
 extern "C" {
 
-// Sets up the floating-point environment and the error mapping, as start-up does; call it once.
+// Sets up the floating-point environment and the pre-made out-of-memory object, as start-up does;
+// call it once.
 EMSCRIPTEN_KEEPALIVE void factors_start() {
   calc::initFloatingPoint();
-  calc::installErrorMapping();
+  calc::premakeOutOfMemory();
   (void)outOfMemoryAnswer();
 }
 

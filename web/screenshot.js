@@ -1,30 +1,66 @@
-// The page in headless Chromium at N = 12, i = 7.5, as a PNG of its 606 x 534 client area, and
-// optionally that picture beside the window's of the same input.
+// The page in headless Chromium, as PNG files, with the values it shows printed so that they can
+// be read against factors-cli:
+//   page.png                 its 606 x 534 client area at N = 12, i% = 7.5
+//   web-875-10.png           the same at N = 875, i% = 10: results too long for their fields
+//   web-phone-875-10.png     the whole page on a phone's 360-pixel screen, the same input
+//   beside.png               page.png beside the window's window.png, when both are given
 //
 //   node web/screenshot.js factors.html page.png [window.png beside.png]
 //
-// Prints the nine values the page shows, so that they can be read against factors-cli 12 7.5.
+// The two other pictures go beside page.png.
 'use strict';
 
 const fs = require('node:fs');
 const path = require('node:path');
 const {launchBrowser} = require('./tests/browser.js');
 
+const kResults = ['Edit3', 'Edit4', 'Edit5', 'Edit6', 'Edit7', 'Edit8', 'Edit9', 'Edit10',
+                  'Edit11'];
+
+// Types N and i% as a user does, the pointer away from the fields.
+async function typeInputs(page, n, rate) {
+  await page.keyboard.type(n);
+  await page.keyboard.press('Tab');
+  await page.keyboard.type(rate);
+  await page.mouse.move(0, 0);
+}
+
+// Each result's own text, and beside it what the field shows when that is a shortened form.
+const shownValues = (page) => page.evaluate((ids) => ids.map((id) => {
+  const field = document.getElementById(id);
+  const shown = document.getElementById(id + '-shown');
+  const over = shown !== null && getComputedStyle(shown).display !== 'none';
+  return over ? `${field.value} (shown ${shown.textContent})` : field.value;
+}), kResults);
+
+async function shot(browser, pagePath, png, {viewport, n, rate, fullPage}) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  await page.goto('file://' + pagePath);
+  await typeInputs(page, n, rate);
+  // The focus on N, so that every result field is on view without it.
+  await page.focus('#Edit1');
+  if (fullPage) {
+    await page.screenshot({path: png, fullPage: true});
+  } else {
+    await page.screenshot({path: png, clip: {x: 0, y: 0, width: 606, height: 534}});
+  }
+  console.log(`screenshots: ${png} (N = ${n}, i% = ${rate}: ${(await shownValues(page)).join(', ')})`);
+  await page.close();
+}
+
 async function main() {
   const [pagePath, pagePng, windowPng, besidePng] = process.argv.slice(2).map((p) => path.resolve(p));
+  const dir = path.dirname(pagePng);
   const browser = await launchBrowser();
   try {
-    const page = await browser.newPage();
-    await page.setViewport({width: 606, height: 534});
-    await page.goto('file://' + pagePath);
-    await page.keyboard.type('12');
-    await page.keyboard.press('Tab');
-    await page.keyboard.type('7.5');
-    await page.screenshot({path: pagePng, clip: {x: 0, y: 0, width: 606, height: 534}});
-    const values = await page.evaluate(() => ['Edit3', 'Edit4', 'Edit5', 'Edit6', 'Edit7', 'Edit8',
-                                              'Edit9', 'Edit10', 'Edit11']
-                                                 .map((id) => document.getElementById(id).value));
-    console.log(`screenshots: ${pagePng} (N = 12, i% = 7.5: ${values.join(' ')})`);
+    const window = {width: 606, height: 534};
+    const phone = {width: 360, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 2};
+    await shot(browser, pagePath, pagePng, {viewport: window, n: '12', rate: '7.5'});
+    await shot(browser, pagePath, path.join(dir, 'web-875-10.png'),
+               {viewport: window, n: '875', rate: '10'});
+    await shot(browser, pagePath, path.join(dir, 'web-phone-875-10.png'),
+               {viewport: phone, n: '875', rate: '10', fullPage: true});
     if (windowPng && besidePng) {
       const sheet = path.join(path.dirname(besidePng), '.beside.html');
       const figure = (file, caption) =>

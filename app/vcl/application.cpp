@@ -82,12 +82,12 @@ constexpr std::size_t kStartupLocals = sizeof(std::string) * 2 + sizeof(void*) *
 }  // namespace
 
 int runApplication(int argc, char** argv, const FormMaker& makeForms) {
-  // Start-up, step by step as this platform does it:
+  // Start-up, step by step; the order is the rule, each step relying on those before it:
   //  1. The handler of a stack fault (exit code 202), first of all: the toolkit's start-up can use
   //     much stack. Of the processor faults only a stack fault is intercepted; the program's own
   //     operations cause none. Then this routine's stack check.
   //  2. The floating-point environment to its default (round to nearest, all masked).
-  //  3. The error mapping with the pre-made out-of-memory object; the unhandled-error procedure
+  //  3. The pre-made out-of-memory object; the unhandled-error procedure
   //     (std::terminate's handler, which shows the fatal box, or writes its text on standard
   //     error where no box can be made); from here on every error that escapes start-up ends
   //     with exit code 1. These come before the display connection so that a failure while it
@@ -102,18 +102,19 @@ int runApplication(int argc, char** argv, const FormMaker& makeForms) {
   //  7. The main window: Form1 refers to its object before the construction runs and is empty
   //     again when the construction fails.
   //  8. Show the main window and run the event loop until it is closed.
-  //  9. Destroy the forms (the shutdown steps) and end with exit code 0.
+  //  9. Destroy the forms (the shutdown steps) and give exit code 0; the display connection is
+  //     left to the end of the process.
   installStackFaultHandler();
   checkStack(kStartupLocals);
   calc::initFloatingPoint();
-  calc::installErrorMapping();
+  calc::premakeOutOfMemory();
   std::set_terminate([] {
     if (std::exception_ptr error = std::current_exception()) fatalException(error);
     halt(kExitFatal);
   });
-  DisplayConnection display(argc, argv);
+  new DisplayConnection(argc, argv);  // lives as long as the process, as qApp
   int code = 0;
-  unguarded([&] {
+  fatalOnThrow([&] {
     const std::string separator = calc::readDecimalSeparator();
     TApplication application;
     makeForms(application, separator);

@@ -47,11 +47,11 @@ std::string fatalErrorText(std::string_view className, std::string_view module,
 std::string runtimeErrorText(int code, std::string_view address);
 
 // Ends the program at once with run-time error `code` raised at `address`: the windows go, the
-// run-time error box is shown with the platform's default caption, and the exit code is `code`.
+// run-time error box is shown without a caption of its own, and the exit code is `code`.
 [[noreturn]] void runtimeErrorHalt(int code, const void* address);
 
 // Ends the program with `code` without running the destructors of static objects, which must not
-// run while the display connection and the windows still exist on the stack of main().
+// run while the display connection still exists.
 [[noreturn]] void halt(int code);
 
 }  // namespace vcl

@@ -5,7 +5,7 @@
 // these two:
 //
 //   vcl::guarded([&] { Edit1Change(this); });    // an error shows the error box; we go on
-//   vcl::unguarded([&] { startHintTimer(); });   // an error shows the fatal box; exit code 1
+//   vcl::fatalOnThrow([&] { startHintTimer(); });   // an error shows the fatal box; exit code 1
 #pragma once
 
 #include <exception>
@@ -37,7 +37,7 @@ void guarded(F&& handler) noexcept {
 }
 
 template <class F>
-void unguarded(F&& work) noexcept {
+void fatalOnThrow(F&& work) noexcept {
   runReporting(std::forward<F>(work), fatalException);
 }
 

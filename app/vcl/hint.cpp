@@ -145,7 +145,7 @@ THintWindow* THintController::shownHint() const { return shown_ ? window_.get() 
 
 bool THintController::eventFilter(QObject* watched, QEvent* event) {
   // Outside every window's handling: an error here ends the program.
-  unguarded([&] { handle(watched, event); });
+  fatalOnThrow([&] { handle(watched, event); });
   return false;
 }
 
@@ -221,7 +221,7 @@ void THintController::cancelHint() {
 }
 
 void THintController::restartDelay() {
-  timer_->start(kHintPause, [this] { unguarded([this] { showHint(); }); });
+  timer_->start(kHintPause, [this] { fatalOnThrow([this] { showHint(); }); });
 }
 
 void THintController::showHint() {
@@ -230,7 +230,7 @@ void THintController::showHint() {
   // The field may have scrolled away under the resting pointer (the wheel, the scroll bars'
   // keys), out of the window's visible client area.
   if (!field->visibleRegion().contains(field->mapFromGlobal(pointer_))) return;
-  const QString text = hintText(field->Hint());
+  const QString text = tooltipOfHint(field->Hint());
   if (text.isEmpty()) return;
   if (!window_) window_ = std::make_unique<THintWindow>();
   window_->activateHint(text, QRect(field->mapToGlobal(QPoint(0, 0)), field->size()));

@@ -19,7 +19,7 @@ enum class BoxIcon { kNone, kCritical };
 enum class BoxButtons { kOk };
 
 struct MessageBoxRequest {
-  // No value: the platform's default caption for a box without a caption of its own.
+  // No value: a box without a caption of its own, which shows an empty title.
   std::optional<QString> caption;
   QString text;
   BoxIcon icon = BoxIcon::kCritical;

@@ -13,7 +13,7 @@ QString cutToChars(const QString& text, qsizetype maxChars) {
   return pos == text.size() ? text : text.left(pos);
 }
 
-QString hintText(const QString& hint) {
+QString tooltipOfHint(const QString& hint) {
   return cutToChars(hint.section(QLatin1Char('|'), 0, 0), kMaxShortText);
 }
 

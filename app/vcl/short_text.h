@@ -2,7 +2,7 @@
 // of a longer text. A character is a code point, as in the calculator core's short strings.
 //
 //   cutToChars(u"h\U0001F600llo", 2)  -> u"h\U0001F600"   (the surrogate pair counts as one)
-//   hintText("(F/P,10%,10) = 2.59374|long")  -> "(F/P,10%,10) = 2.59374"
+//   tooltipOfHint("(F/P,10%,10) = 2.59374|long")  -> "(F/P,10%,10) = 2.59374"
 #pragma once
 
 #include <QString>
@@ -20,6 +20,6 @@ QString cutToChars(const QString& text, qsizetype maxChars);
 
 // The text that a field with this Hint shows: the part before the first "|", at most
 // kMaxShortText characters.
-QString hintText(const QString& hint);
+QString tooltipOfHint(const QString& hint);
 
 }  // namespace vcl

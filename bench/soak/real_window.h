@@ -37,7 +37,7 @@ class RealWindow {
     Prepared() {
       setenv("QT_QPA_PLATFORM", "offscreen", 0);
       calc::initFloatingPoint();
-      calc::installErrorMapping();
+      calc::premakeOutOfMemory();
     }
   };
 

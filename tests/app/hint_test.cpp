@@ -257,7 +257,7 @@ TEST_F(HintTest, ShownTextIsThePartBeforeTheFirstBarCutTo255Characters) {
       {QString(), QString()},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(vcl::hintText(c.hint), c.shown);
+    EXPECT_EQ(vcl::tooltipOfHint(c.hint), c.shown);
     moveTo(window_.get(), QPoint(300, 150));
     fp_->SetHint(c.hint);
     restOn(fp_);

@@ -64,7 +64,7 @@ TEST(ErrorKinds, FormTheTree) {
 }
 
 TEST(OutOfMemory, EveryExhaustionRaisesTheSameObject) {
-  installErrorMapping();
+  premakeOutOfMemory();
   // The first error is held while the second is raised, so that a new object could not take the
   // place that a destroyed one left.
   std::exception_ptr first, second;
@@ -84,7 +84,7 @@ TEST(OutOfMemory, EveryExhaustionRaisesTheSameObject) {
 }
 
 TEST(OutOfMemory, AnExhaustedHeapIsReportedByThePremadeObject) {
-  installErrorMapping();
+  premakeOutOfMemory();
   const std::exception_ptr mapped = mapAllocationFailure(std::make_exception_ptr(std::bad_alloc()));
   EXPECT_EQ(mapped, outOfMemory());
   const std::exception_ptr other = std::make_exception_ptr(EZeroDivide("z"));

@@ -9,8 +9,10 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/support/case_name.h"
+#include "tests/support/store_bytes.h"
 
 namespace calc {
 namespace {
@@ -34,6 +36,12 @@ struct StoreCase {
   const char* bytes;  // nullptr: run-time error 8
 };
 
+// A row of the shared table, as the value it names.
+StoreCase fromTable(const test_support::StoreBytesCase& c) {
+  const Extended magnitude = ldexp(static_cast<Extended>(c.significand), c.exponent);
+  return {c.what, c.negative ? -magnitude : magnitude, c.bytes};
+}
+
 class StoreTest : public ::testing::TestWithParam<StoreCase> {};
 
 TEST_P(StoreTest, GivesTheBytesOrOverflows) {
@@ -50,30 +58,24 @@ TEST_P(StoreTest, GivesTheBytesOrOverflows) {
   }
 }
 
-const Extended kLargestBound = (2 - pow2(-40)) * pow2(126);
+std::vector<StoreCase> tableCases() {
+  std::vector<StoreCase> cases;
+  for (const auto& c : test_support::kStoreBytes) cases.push_back(fromTable(c));
+  return cases;
+}
 
+INSTANTIATE_TEST_SUITE_P(Table, StoreTest, ::testing::ValuesIn(tableCases()),
+                         [](const auto& info) { return test_support::caseName(info.param.what); });
+
+// The values that have no exact rational: the negative zero, a denormal, the infinities and NaN.
 INSTANTIATE_TEST_SUITE_P(
-    Table, StoreTest,
-    ::testing::Values(
-        StoreCase{"1", 1, "81 00 00 00 00 00"}, StoreCase{"10", 10, "84 00 00 00 00 20"},
-        StoreCase{"-10", -10, "84 00 00 00 00 a0"}, StoreCase{"0.1", 0.1L, "7d cd cc cc cc 4c"},
-        StoreCase{"1.1", 1.1L, "81 cd cc cc cc 0c"},
-        StoreCase{"1 + 2^-40", 1 + pow2(-40), "81 01 00 00 00 00"},
-        StoreCase{"-(1 + 2^-40)", -(1 + pow2(-40)), "81 01 00 00 00 80"},
-        StoreCase{"1 + 2^-40 - 2^-63", 1 + pow2(-40) - pow2(-63), "81 00 00 00 00 00"},
-        StoreCase{"2 - 2^-40", 2 - pow2(-40), "82 00 00 00 00 00"},
-        StoreCase{"2^-128", pow2(-128), "01 00 00 00 00 00"},
-        StoreCase{"2^-128 - 2^-192", pow2(-128) - pow2(-192), "00 00 00 00 00 00"},
-        StoreCase{"-2^-130", -pow2(-130), "00 00 00 00 00 00"},
-        StoreCase{"0", 0, "00 00 00 00 00 00"}, StoreCase{"-0", -0.0L, "00 00 00 00 00 00"},
-        StoreCase{"denormal", std::numeric_limits<Extended>::denorm_min(), "00 00 00 00 00 00"},
-        StoreCase{"largest", (2 - pow2(-39)) * pow2(126), "ff ff ff ff ff 7f"},
-        StoreCase{"just below the bound", kLargestBound - pow2(63), "ff ff ff ff ff 7f"},
-        StoreCase{"the bound", kLargestBound, nullptr},
-        StoreCase{"-bound", -kLargestBound, nullptr}, StoreCase{"2^127", pow2(127), nullptr},
-        StoreCase{"infinity", std::numeric_limits<Extended>::infinity(), nullptr},
-        StoreCase{"-infinity", -std::numeric_limits<Extended>::infinity(), nullptr},
-        StoreCase{"NaN", std::numeric_limits<Extended>::quiet_NaN(), nullptr}),
+    Special, StoreTest,
+    ::testing::Values(StoreCase{"-0", -0.0L, "00 00 00 00 00 00"},
+                      StoreCase{"denormal", std::numeric_limits<Extended>::denorm_min(),
+                                "00 00 00 00 00 00"},
+                      StoreCase{"infinity", std::numeric_limits<Extended>::infinity(), nullptr},
+                      StoreCase{"-infinity", -std::numeric_limits<Extended>::infinity(), nullptr},
+                      StoreCase{"NaN", std::numeric_limits<Extended>::quiet_NaN(), nullptr}),
     [](const auto& info) { return test_support::caseName(info.param.what); });
 
 TEST(Load, ExponentZeroIsPlusZeroWhateverTheOtherBytes) {
@@ -153,7 +155,7 @@ TEST(StoreValue, AgreesWithTheStore) {
       return std::nullopt;
     }
   };
-  auto viaLoopStore = [](LoopStore& s, Extended x) -> std::optional<Extended> {
+  auto viaStoreLoad = [](StoreLoad& s, Extended x) -> std::optional<Extended> {
     try {
       return s(x);
     } catch (const EOverflow&) {
@@ -162,14 +164,14 @@ TEST(StoreValue, AgreesWithTheStore) {
   };
   auto check = [&](Extended x) {
     const std::optional<Extended> want = viaStore(x);
-    LoopStore fresh;
-    ASSERT_EQ(viaLoopStore(fresh, x), want) << static_cast<double>(x);
-    ASSERT_EQ(viaLoopStore(fresh, x), want) << static_cast<double>(x);
+    StoreLoad fresh;
+    ASSERT_EQ(viaStoreLoad(fresh, x), want) << static_cast<double>(x);
+    ASSERT_EQ(viaStoreLoad(fresh, x), want) << static_cast<double>(x);
     if (!isfinite(x) || x == 0) return;
     const int k = ilogb(x);
-    LoopStore primed;
-    (void)viaLoopStore(primed, ldexp(Extended{1}, k));
-    ASSERT_EQ(viaLoopStore(primed, x), want) << static_cast<double>(x);
+    StoreLoad primed;
+    (void)viaStoreLoad(primed, ldexp(Extended{1}, k));
+    ASSERT_EQ(viaStoreLoad(primed, x), want) << static_cast<double>(x);
 
     const detail::StoreBinade binade{std::ldexp(1.5, k + 24), std::ldexp(1.5, k + 23),
                                      std::ldexp(1.0, k), std::ldexp(1.0, k + 1)};
@@ -211,7 +213,7 @@ TEST(StoreValue, AgreesWithTheStore) {
   check(std::numeric_limits<Extended>::quiet_NaN());
   check(std::numeric_limits<Extended>::denorm_min());
 #if FACTORS_SOFT_EXTENDED
-  // The software type's loop store rounds the fields themselves, so it meets encodings that no
+  // The software type's store-load rounds the fields themselves, so it meets encodings that no
   // arithmetic here makes too: significands without their integer bit, at every exponent byte edge.
   for (const std::uint16_t exponent : {0x0000, 0x3F7E, 0x3F7F, 0x407D, 0x407E, 0x7FFE, 0x7FFF}) {
     for (const std::uint64_t m :

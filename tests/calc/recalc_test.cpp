@@ -1,12 +1,11 @@
-// The recalculation: the nine texts and tooltips, the defaults, the first failing step, the
-// length limits and apply().
+// The recalculation: the nine texts and tooltips, the defaults, the first failing step and the
+// length limits.
 #include "calc/recalc.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
-#include <vector>
 
 #include "calc/errors.h"
 #include "calc/short_string.h"
@@ -180,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The tooltip against the plain chain of joins, each cut to 255 characters, for input texts of
 // random bytes (most of them not UTF-8) and lengths around the limit.
-TEST(HintText, EqualsJoiningLeftToRightWithEveryJoinCut) {
+TEST(FactorTooltip, EqualsJoiningLeftToRightWithEveryJoinCut) {
   std::mt19937 random(20261222);
   std::uniform_int_distribution<int> length(0, 300);
   // Bytes that make well-formed, cut and stray sequences of every length, and ASCII.
@@ -204,52 +203,10 @@ TEST(HintText, EqualsJoiningLeftToRightWithEveryJoinCut) {
             std::string_view(nText), std::string_view(") = "), std::string_view(display)}) {
         chained = joinShort(chained, piece);
       }
-      ASSERT_EQ(hintText(static_cast<Factor>(k), nText, rateText, display), chained)
+      ASSERT_EQ(factorTooltip(static_cast<Factor>(k), nText, rateText, display), chained)
           << "round " << round;
     }
   }
-}
-
-// A window's result fields that record every call made to them.
-class RecordingFields : public ResultFields {
- public:
-  std::array<std::string, kFactorCount> current;
-  std::vector<std::string> calls;
-
-  void setText(Factor f, const std::string& text) override {
-    calls.push_back("text " + std::string(kFactorNames[static_cast<std::size_t>(f)]) + " " + text);
-    current[static_cast<std::size_t>(f)] = text;
-  }
-  void setHint(Factor f, const std::string& hint) override {
-    calls.push_back("hint " + std::string(kFactorNames[static_cast<std::size_t>(f)]) + " " + hint);
-  }
-};
-
-TEST(Apply, SetsEachTextThenItsHintInFactorOrder) {
-  RecordingFields fields;
-  apply(recalculate("10", "10", "."), fields);
-  const std::vector<std::string> expected = {
-      "text F/P 2.59374",  "hint F/P (F/P,10%,10) = 2.59374",
-      "text P/F 0.38554",  "hint P/F (P/F,10%,10) = 0.38554",
-      "text A/P 0.16275",  "hint A/P (A/P,10%,10) = 0.16275",
-      "text P/A 6.14457",  "hint P/A (P/A,10%,10) = 6.14457",
-      "text A/F 0.06275",  "hint A/F (A/F,10%,10) = 0.06275",
-      "text F/A 15.93740", "hint F/A (F/A,10%,10) = 15.93740",
-      "text P/G 22.89130", "hint P/G (P/G,10%,10) = 22.89130",
-      "text A/G 3.72546",  "hint A/G (A/G,10%,10) = 3.72546",
-      "text F/G 59.37420", "hint F/G (F/G,10%,10) = 59.37420"};
-  EXPECT_EQ(fields.calls, expected);
-}
-
-TEST(Apply, AFailingRecalculationLeavesTheFieldsAsTheyWere) {
-  RecordingFields fields;
-  apply(recalculate("10", "10", "."), fields);
-  const auto before = fields.current;
-  fields.calls.clear();
-  // The way a change handler runs it: the error leaves before apply() is reached.
-  EXPECT_THROW(apply(recalculate("10", "1e39", "."), fields), EOverflow);
-  EXPECT_TRUE(fields.calls.empty());
-  EXPECT_EQ(fields.current, before);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "10.5579816049\n(P/A,10.5579816049%,10) = 6.00000\n"),
                       succeeded("RateBelowZero", {"--solve=P/A", "12", "--periods=10"},
                                 "-3.18463463186\n(P/A,-3.18463463186%,10) = 12.00000\n"),
+                      succeeded("RateAtTheLastPeriod",
+                                {"--solve", "F/P", "2", "--periods", "32767"},
+                                "0.002115404186043\n(F/P,0.002115404186043%,32767) = 2.00000\n"),
                       succeeded("RateNotUnique", {"--solve", "A/F", "1", "--periods", "1"},
                                 "51.5216078826\n(A/F,51.5216078826%,1) = 1.00000\nnot unique\n"),
                       succeeded("Periods", {"--rate", "10", "--solve", "F/P", "2"},
@@ -124,6 +126,24 @@ INSTANTIATE_TEST_SUITE_P(
                "search leaves out, would.\n"),
         failed("RateFailsEverywhere", {"--solve", "P/A", "5", "--periods", "0"},
                "No rate gives results at N = 0: Floating point division by zero.\n"),
+        failed("RateBelowOnePeriod", {"--solve", "F/P", "2", "--periods", "-1"},
+               "No rate gives results at N = -1: Floating point division by zero.\n"),
+        // A count beyond 16 bits is refused as one at the top of them is, wherever it would wrap
+        // to: 65546 to 10, 65537 to 1, $1000A (hexadecimal) to 10, -65526 to 10.
+        failed("RateOneAboveSixteenBits", {"--solve", "F/P", "2", "--periods", "32768"},
+               "No rate gives results at N = 32768: Floating point division by zero.\n"),
+        failed("RatePeriodsThatWrapToTen", {"--solve", "F/P", "2", "--periods", "65546"},
+               "No rate gives results at N = 65546: Floating point division by zero.\n"),
+        failed("RatePeriodsThatWrapToOne", {"--solve", "A/F", "1", "--periods", "65537"},
+               "No rate gives results at N = 65537: Floating point division by zero.\n"),
+        failed("RateHexadecimalPeriodsThatWrap", {"--solve", "F/P", "2", "--periods", "$1000A"},
+               "No rate gives results at N = $1000A: Floating point division by zero.\n"),
+        failed("RateNegativePeriodsThatWrap", {"--solve", "F/P", "2", "--periods", "-65526"},
+               "No rate gives results at N = -65526: Floating point division by zero.\n"),
+        failed("RateLargestPeriods", {"--solve", "F/P", "2", "--periods", "2147483647"},
+               "No rate gives results at N = 2147483647: Floating point division by zero.\n"),
+        failed("RateBadValueBeyondSixteenBits", {"--solve", "F/P", "two", "--periods", "65546"},
+               "'two' is not a valid floating point value.\n"),
         failed("Shrinking", {"--solve", "F/P", "2", "--rate", "-5"},
                "No N from 1 to 32767 gives F/P = 2 at -5%.\n"),
         failed("FailsOnTheWay", {"--solve", "F/P", "1e37", "--rate", "10"},
@@ -220,16 +240,52 @@ TEST_P(BatchShapes, OneOutputLinePerInputLine) {
 const std::string kTenTen =
     "ok\t2.59374\t0.38554\t0.16275\t6.14457\t0.06275\t15.93740\t22.89130\t3.72546\t59.37420\n";
 const std::string kZeroDivide = "error\tEZeroDivide\tFloating point division by zero\n";
+// An empty line: N = 1 at 1 %.
+const std::string kEmptyLine =
+    "ok\t1.01000\t0.99010\t1.01000\t0.99010\t1.00000\t1.00000\t0.00000\t0.00000\t0.00000\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, BatchShapes,
-    ::testing::Values(BatchCase{"EmptyInput", "", ""},
-                      BatchCase{"LastLineWithoutNewline", "10\t10\n0\t10", kTenTen + kZeroDivide},
-                      BatchCase{"FailureBetweenTwoGoodLines", "10\t10\n0\t10\n10\t10\n",
-                                kTenTen + kZeroDivide + kTenTen},
-                      BatchCase{
-                          "NulByte", "1\0\t10\n10\t10\n"s,
-                          "error\tEConvertError\t'1\0' is not a valid integer value\n"s + kTenTen}),
+    ::testing::Values(
+        BatchCase{"EmptyInput", "", ""},
+        BatchCase{"LastLineWithoutNewline", "10\t10\n0\t10", kTenTen + kZeroDivide},
+        BatchCase{"FailureBetweenTwoGoodLines", "10\t10\n0\t10\n10\t10\n",
+                  kTenTen + kZeroDivide + kTenTen},
+        BatchCase{"NulByte", "1\0\t10\n10\t10\n"s,
+                  "error\tEConvertError\t'1\0' is not a valid integer value\n"s + kTenTen},
+        // A byte-order mark is skipped at the very start of the input only.
+        BatchCase{"ByteOrderMarkAtTheStart",
+                  "\xEF\xBB\xBF"
+                  "10\t10\r\n0\t10\r\n",
+                  kTenTen + kZeroDivide},
+        BatchCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", ""},
+        BatchCase{"ByteOrderMarkBeforeAnEmptyLine", "\xEF\xBB\xBF\n10\t10\n", kEmptyLine + kTenTen},
+        BatchCase{"ByteOrderMarkOnASecondLine",
+                  "\xEF\xBB\xBF"
+                  "10\t10\n\xEF\xBB\xBF"
+                  "10\t10\n",
+                  kTenTen + "error\tEConvertError\t'\xEF\xBB\xBF"
+                            "10' is not a valid "
+                            "integer value\n"},
+        BatchCase{"ByteOrderMarkBeforeTheRate",
+                  "10\t\xEF\xBB\xBF"
+                  "10\n",
+                  "error\tEConvertError\t'\xEF\xBB\xBF"
+                  "10' is not a valid "
+                  "floating point value\n"},
+        BatchCase{"TwoThirdsOfAMark",
+                  "\xEF\xBB"
+                  "10\t10\n",
+                  "error\tEConvertError\t'\xEF\xBB"
+                  "10' is not a valid integer "
+                  "value\n"},
+        BatchCase{"AMarkCutByTheLineEnd", "\xEF\xBB\n10\t10\n",
+                  "error\tEConvertError\t'\xEF\xBB' is not a valid integer "
+                  "value\n" +
+                      kTenTen},
+        // The first bytes, read to look for the mark, still make the first line.
+        BatchCase{"AOneByteFirstLine", "0\n10\t10\n", kZeroDivide + kTenTen},
+        BatchCase{"AnEmptyFirstLine", "\n10\t10\n", kEmptyLine + kTenTen}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -343,6 +399,27 @@ TEST(Help, ListsEveryFormAndTheRangeBound) {
   }
 }
 
+// The 16-bit reading of N stays in the N RATE and batch forms, and the help shows it by an
+// example that must be what the program prints.
+TEST(Help, ShowsTheWrapOfNByWhatTheProgramPrints) {
+  const RunResult help = runCli({"--help"});
+  EXPECT_NE(help.out.find("\"factors-cli 65546 10\" prints the values of N = 10, labelled\n"
+                          "\"(F/P,10%,65546) = 2.59374\"; --solve refuses an N outside 1 to "
+                          "32767"),
+            std::string::npos)
+      << help.out;
+  const RunResult wrapped = runCli({"65546", "10"});
+  EXPECT_EQ(wrapped.status, kOk);
+  EXPECT_EQ(lineOf(wrapped.out, 0), "(F/P,10%,65546) = 2.59374");
+  const RunResult ten = runCli({"10", "10"});
+  for (std::size_t k = 0; k < 9; ++k) {
+    const std::string at10 = lineOf(ten.out, k), at65546 = lineOf(wrapped.out, k);
+    EXPECT_EQ(at65546.substr(at65546.find(')')), at10.substr(at10.find(')')));
+  }
+  const RunResult batch = runCli({"--batch"}, {.input = "65546\t10\n"});
+  EXPECT_EQ(batch.out, kTenTen);
+}
+
 TEST(SolveHelp, ShowsBothFormsWithTheirExamplesOutput) {
   const RunResult r = runCli({"--help"});
   EXPECT_EQ(r.status, kOk);
@@ -365,6 +442,10 @@ TEST(Version, NamesTheProgramAndItsVersion) {
   EXPECT_EQ(r.err, "");
 }
 
+// The project's leak suppressions for a child with an environment of its own: with LOCPATH set,
+// the C library keeps an allocation of its own for good, which a sanitized build must not report.
+const std::string kLeakSuppressions = "LSAN_OPTIONS=suppressions=" FACTORS_LSAN_SUPPRESSIONS;
+
 // factors-cli under a locale whose decimal separator is ",": compiled from the system's locale
 // sources into a directory of the test's own, so that no locale need be installed.
 class CommaLocale : public ::testing::Test {
@@ -374,9 +455,6 @@ class CommaLocale : public ::testing::Test {
     if (mkdtemp(pattern) == nullptr) return;
     dir_ = pattern;
     compiled_ = test_support::compileLocale(dir_, "de_DE");
-    // The C library's locale loader keeps the list it builds from LOCPATH for the life of the
-    // process; a sanitized build's leak checker is told to leave that one allocation alone.
-    std::ofstream(dir_ + "/leaks.supp") << "leak:__argz_add_sep\n";
   }
   static void TearDownTestSuite() {
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
@@ -388,8 +466,7 @@ class CommaLocale : public ::testing::Test {
   static RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
     RunOptions options;
     options.input = input;
-    options.environment = {"LOCPATH=" + dir_, "LC_ALL=de_DE.UTF-8",
-                           "LSAN_OPTIONS=suppressions=" + dir_ + "/leaks.supp"};
+    options.environment = {"LOCPATH=" + dir_, "LC_ALL=de_DE.UTF-8", kLeakSuppressions};
     return runCli(args, options);
   }
 
@@ -531,6 +608,39 @@ INSTANTIATE_TEST_SUITE_P(
                      kTenTen + "error\tEConvertError\t'" + kHostile +
                          "' is not a valid integer value\n" +
                          "error\tEConvertError\t'\x1B[2J' is not a valid floating point value\n"},
+        // The invisible characters of a quoted input are shown by their code points.
+        TerminalCase{"BatchFormatCharactersOnATerminal",
+                     {"--batch"},
+                     "10\t10\n\xEF\xBB\xBF"
+                     "1\xE2\x80\x8B"
+                     "0\t10\n10\t\xE2\x80\xAE"
+                     "01\n",
+                     true,
+                     Sink::kTerminal,
+                     kTenTen +
+                         "error\tEConvertError\t'\\u{FEFF}1\\u{200B}0' is not a valid integer "
+                         "value\n"
+                         "error\tEConvertError\t'\\u{202E}01' is not a valid floating point "
+                         "value\n"},
+        TerminalCase{"BatchFormatCharactersIntoAPipe",
+                     {"--batch"},
+                     "10\t10\n\xEF\xBB\xBF"
+                     "1\xE2\x80\x8B"
+                     "0\t10\n",
+                     true,
+                     Sink::kPipe,
+                     kTenTen + "error\tEConvertError\t'\xEF\xBB\xBF"
+                               "1\xE2\x80\x8B"
+                               "0' is not a "
+                               "valid integer value\n"},
+        TerminalCase{"SingleFormatCharactersOnATerminal",
+                     {"\xEF\xBB\xBF"
+                      "10",
+                      "10"},
+                     "",
+                     false,
+                     Sink::kTerminal,
+                     "'\\u{FEFF}10' is not a valid integer value.\n"},
         TerminalCase{"UsageOnATerminal",
                      {"--\x1B]0;x\a"},
                      "",
@@ -645,7 +755,6 @@ class BreakingSeparator : public ::testing::TestWithParam<const char*> {
     char pattern[] = "/tmp/factors-cli-locale-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    std::ofstream(dir_ + "/leaks.supp") << "leak:__argz_add_sep\n";
     if (!test_support::compileDecimalPointLocale(dir_, GetParam())) {
       GTEST_SKIP() << "localedef is missing";
     }
@@ -655,8 +764,7 @@ class BreakingSeparator : public ::testing::TestWithParam<const char*> {
   RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
     RunOptions options;
     options.input = input;
-    options.environment = {"LOCPATH=" + dir_, "LC_ALL=point.UTF-8",
-                           "LSAN_OPTIONS=suppressions=" + dir_ + "/leaks.supp"};
+    options.environment = {"LOCPATH=" + dir_, "LC_ALL=point.UTF-8", kLeakSuppressions};
     return runCli(args, options);
   }
 

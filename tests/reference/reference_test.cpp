@@ -5,37 +5,17 @@
 #include <random>
 #include <string>
 
+#include "tests/reference/exact_decimal.h"
 #include "tests/reference/reference_factors.h"
+#include "tests/support/failure_boundaries.h"
+#include "tests/support/published_factors.h"
+#include "tests/support/store_bytes.h"
 
 namespace reference {
 namespace {
 
-// The exact rational value of a decimal text such as "-2.5e-11".
-mpq_class decimal(const std::string& text) {
-  std::string digits;
-  long scale = 0;
-  bool fraction = false;
-  std::size_t k = 0;
-  bool negative = false;
-  if (text[k] == '-' || text[k] == '+') negative = text[k++] == '-';
-  for (; k < text.size() && text[k] != 'e'; ++k) {
-    if (text[k] == '.') {
-      fraction = true;
-    } else {
-      digits += text[k];
-      if (fraction) --scale;
-    }
-  }
-  if (k < text.size()) scale += std::stol(text.substr(k + 1));
-  mpq_class v{mpz_class(digits, 10)};
-  mpz_class p;
-  mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(scale < 0 ? -scale : scale));
-  v = scale < 0 ? mpq_class(v / p) : mpq_class(v * p);
-  return negative ? mpq_class(-v) : v;
-}
-
 // The six-byte real that a decimal text names (fifteen digits fix one exactly).
-Bytes six(const std::string& text) { return *store(roundToExtended(decimal(text))); }
+Bytes six(const std::string& text) { return *store(roundToExtended(exactDecimal(text))); }
 
 mpq_class pow2(long k) {
   mpq_class v = 1;
@@ -44,35 +24,13 @@ mpq_class pow2(long k) {
   return v;
 }
 
-struct StoreCase {
-  const char* what;
-  mpq_class value;    // exactly representable in 64 bits
-  const char* bytes;  // nullptr: overflow
-};
-
 TEST(ReferenceStore, MatchesTheFormatTable) {
-  const mpq_class bound = (2 - pow2(-40)) * pow2(126);
-  const StoreCase cases[] = {
-      {"1", 1, "81 00 00 00 00 00"},
-      {"10", 10, "84 00 00 00 00 20"},
-      {"-10", -10, "84 00 00 00 00 a0"},
-      {"0.1", roundToExtended(mpq_class(1, 10)).exact(), "7d cd cc cc cc 4c"},
-      {"1.1", roundToExtended(mpq_class(11, 10)).exact(), "81 cd cc cc cc 0c"},
-      {"1 + 2^-40", 1 + pow2(-40), "81 01 00 00 00 00"},
-      {"-(1 + 2^-40)", -(1 + pow2(-40)), "81 01 00 00 00 80"},
-      {"1 + 2^-40 - 2^-63", 1 + pow2(-40) - pow2(-63), "81 00 00 00 00 00"},
-      {"2 - 2^-40", 2 - pow2(-40), "82 00 00 00 00 00"},
-      {"2^-128", pow2(-128), "01 00 00 00 00 00"},
-      {"2^-128 - 2^-192", pow2(-128) - pow2(-192), "00 00 00 00 00 00"},
-      {"-2^-130", -pow2(-130), "00 00 00 00 00 00"},
-      {"largest", (2 - pow2(-39)) * pow2(126), "ff ff ff ff ff 7f"},
-      {"just below the bound", bound - pow2(63), "ff ff ff ff ff 7f"},
-      {"the bound", bound, nullptr},
-      {"2^127", pow2(127), nullptr},
-  };
-  for (const auto& c : cases) {
-    const Extended x = roundToExtended(c.value);
-    ASSERT_EQ(x.exact(), c.value) << c.what << " is not an extended value";
+  for (const auto& c : test_support::kStoreBytes) {
+    mpq_class value{mpz_class(std::to_string(c.significand), 10)};
+    value *= pow2(c.exponent);
+    if (c.negative) value = -value;
+    const Extended x = roundToExtended(value);
+    ASSERT_EQ(x.exact(), value) << c.what << " is not an extended value";
     const auto r = store(x);
     if (c.bytes) {
       ASSERT_TRUE(r.has_value()) << c.what;
@@ -118,54 +76,36 @@ TEST(ReferenceRounding, OperationsAgreeWithRoundingTheExactRational) {
   }
 }
 
-struct ValuesCase {
-  std::int16_t n;
-  const char* rate;
-  std::array<const char*, 9> expected;
-};
-
 TEST(ReferenceFactors, GivesThePublishedValues) {
-  const ValuesCase cases[] = {
-      {10,
-       "10",
-       {"2.59374246011066", "0.385543289428824", "0.162745394881995", "6.14456710572267",
-        "0.0627453948820857", "15.9374246010993", "22.8913421143952", "3.72546051178870",
-        "59.3742460110225"}},
-      {1,
-       "10",
-       {"1.10000000000036", "0.909090909090992", "1.09999999999673", "0.909090909093720",
-        "0.999999999996362", "1.00000000000364", "3.10055011967803e-11", "3.41060513163789e-11",
-        "3.41060513164848e-11"}},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : test_support::kPublishedFactors) {
     const Outcome o = referenceFactors(c.n, six(c.rate));
     ASSERT_EQ(o.failure, Failure::kNone) << "N=" << c.n;
     for (std::size_t k = 0; k < 9; ++k) {
-      EXPECT_EQ(hex(o.factors[k]), hex(six(c.expected[k]))) << "N=" << c.n << " factor " << k;
+      EXPECT_EQ(hex(o.factors[k]), hex(six(c.values[k]))) << "N=" << c.n << " factor " << k;
     }
   }
 }
 
+// The model's failure for a table outcome.
+Failure failureOf(test_support::FactorOutcome outcome) {
+  switch (outcome) {
+    case test_support::FactorOutcome::kResults:
+      return Failure::kNone;
+    case test_support::FactorOutcome::kZeroDivide:
+      return Failure::kZeroDivide;
+    case test_support::FactorOutcome::kInvalidOp:
+      return Failure::kInvalidOp;
+    case test_support::FactorOutcome::kOverflow:
+      return Failure::kOverflow;
+  }
+  return Failure::kNone;
+}
+
 TEST(ReferenceFactors, FailsAtThePublishedSteps) {
-  const struct {
-    std::int16_t n;
-    const char* rate;
-    Failure failure;
-  } cases[] = {
-      {0, "10", Failure::kZeroDivide},     {-32768, "10", Failure::kZeroDivide},
-      {1, "-100", Failure::kZeroDivide},   {3, "-200", Failure::kNone},
-      {4, "-200", Failure::kZeroDivide},   {10, "9e-11", Failure::kZeroDivide},
-      {10, "9.1e-11", Failure::kNone},     {10, "-4.5e-11", Failure::kZeroDivide},
-      {10, "-4.6e-11", Failure::kNone},    {10, "2.9e-37", Failure::kInvalidOp},
-      {10, "3e-37", Failure::kZeroDivide}, {875, "10", Failure::kNone},
-      {876, "10", Failure::kOverflow},     {924, "10", Failure::kOverflow},
-      {119, "-50", Failure::kNone},        {120, "-50", Failure::kOverflow},
-      {127, "-50", Failure::kOverflow},    {1, "1e36", Failure::kNone},
-      {2, "1e36", Failure::kOverflow},     {32767, "0.001", Failure::kNone},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(failureName(referenceFactors(c.n, six(c.rate)).failure), failureName(c.failure))
-        << "N=" << c.n << " I=" << c.rate;
+  for (const auto& c : test_support::kFailureBoundaries) {
+    EXPECT_EQ(failureName(referenceFactors(c.n, six(c.rate)).failure),
+              failureName(failureOf(c.outcome)))
+        << c;
   }
 }
 

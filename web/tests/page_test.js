@@ -1,11 +1,16 @@
 // The page in a real headless Chromium: layout from the form description, focus, typing, the
 // nine values and tooltips against the native factors-cli, Tab order, the error box, copying,
-// and the locale's decimal separator.
+// the locale's decimal separator, long results, accessibility, a phone's view, a huge paste and
+// the compressed page of scripts/web.sh serve.
 'use strict';
 
 const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
 const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+const zlib = require('node:zlib');
 const {launchBrowser, servePage} = require('./browser.js');
 const {nativeAnswer} = require('./native.js');
 
@@ -49,9 +54,14 @@ after(async () => {
   await server?.close();
 });
 
+// A phone's screen: 360 CSS pixels wide, touch, one device pixel to a CSS pixel so that the
+// painted pixels can be read as on the desktop.
+const kPhone = {width: 360, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 1};
+
 // A fresh load of the page; a script error fails the test.
-async function openPage(t, {locale} = {}) {
+async function openPage(t, {locale, viewport} = {}) {
   const page = await browser.newPage();
+  if (viewport !== undefined) await page.setViewport(viewport);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   if (locale !== undefined) {
@@ -363,6 +373,11 @@ test("the decimal separator is the locale's", async (t) => {
   await page.keyboard.type('7,5');
   const expected = nativeAnswer('12', '7.5');
   assert.deepEqual(await values(page), expected.texts.map((v) => v.replace('.', ',')));
+  // A result too long for its field keeps its whole part before this separator.
+  await setInput(page, 'Edit1', '32767');
+  await setInput(page, 'Edit2', '0,001');
+  assert.equal(await page.$eval('#Edit6', (e) => e.value), '27939,80000');
+  assert.match(await page.$eval('#Edit6-shown', (e) => e.textContent), /^27939(,\d+)?\u2026$/u);
   await setInput(page, 'Edit2', '7.5');
   assert.deepEqual(await errorBox(page),
                    {caption: 'factors', text: "'7.5' is not a valid floating point value."});
@@ -380,4 +395,349 @@ test('the page is one file: opened from disk it loads nothing else and works', a
   await page.keyboard.type('12');
   assert.deepEqual(await values(page), nativeAnswer('12', '10').texts);
   assert.deepEqual(others, []);
+});
+
+// --- Long results ---------------------------------------------------------------------------
+
+// The longest texts of each kind, and one that fits, with inputs that give them.
+const kLongTexts = [
+  {n: '875', rate: '10', field: 'Edit3', text: '1.65424E36'},
+  {n: '127', rate: '-299.999995', field: 'Edit3', text: '-1.70141E38'},
+  {n: '32767', rate: '0.001', field: 'Edit6', text: '27939.80000'},
+  {n: '1', rate: '-12345800', field: 'Edit3', text: '-123457.00000'},
+  {n: '875', rate: '10', field: 'Edit6', text: '10.00000'},
+  {n: '1', rate: '-200', field: 'Edit3', text: '-1.00000'},
+  {n: '10', rate: '10', field: 'Edit3', text: '2.59374'},
+];
+
+// The columns, from the left of a rectangle of the page, that hold dark (text) pixels, as they
+// are painted: {first, last}, or null when there are none.
+async function inkColumns(page, rect) {
+  const clip = {x: Math.round(rect.x), y: Math.round(rect.y), width: Math.round(rect.width),
+                height: Math.round(rect.height)};
+  const png = await page.screenshot({clip, encoding: 'base64'});
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + data;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let first = null;
+    let last = null;
+    for (let x = 0; x < canvas.width; ++x) {
+      for (let y = 0; y < canvas.height; ++y) {
+        const at = 4 * (y * canvas.width + x);
+        if (pixels[at] + pixels[at + 1] + pixels[at + 2] < 3 * 160) {
+          if (first === null) first = x;
+          last = x;
+          break;
+        }
+      }
+    }
+    return first === null ? null : {first, last};
+  }, png);
+}
+
+// What a field shows, as a user sees it: the text drawn (its own or the shortened form over it),
+// where it is drawn, and the same text drawn on its own, unclipped, in the same face and size.
+async function fieldOnView(page, id) {
+  const drawn = await page.evaluate((fieldId) => {
+    const field = document.getElementById(fieldId);
+    const shown = document.getElementById(fieldId + '-shown');
+    const over = shown !== null && getComputedStyle(shown).display !== 'none';
+    const source = over ? shown : field;
+    const style = getComputedStyle(source);
+    const r = field.getBoundingClientRect();
+    // The field's inside, less the inset line of its sunken border.
+    const inside = {x: r.left + field.clientLeft + 1, y: r.top + field.clientTop + 1,
+                    width: field.clientWidth - 2, height: field.clientHeight - 2};
+    return {text: over ? shown.textContent : field.value, value: field.value,
+            ownTextColor: getComputedStyle(field).color, over, scrollLeft: field.scrollLeft,
+            font: `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`,
+            paddingLeft: parseFloat(style.paddingLeft) - 1, inside};
+  }, id);
+  const fieldInk = await inkColumns(page, drawn.inside);
+  // The reference: the drawn text alone on white, left of the view's top.
+  const refRect = await page.evaluate((text, font) => {
+    const ref = document.createElement('span');
+    ref.id = 'inkReference';
+    ref.textContent = text;
+    ref.style.cssText = 'position:fixed;left:4px;top:4px;z-index:10;padding:2px 8px;' +
+        'background:#fff;color:#000;white-space:pre;line-height:normal';
+    ref.style.font = font;
+    document.body.appendChild(ref);
+    const r = ref.getBoundingClientRect();
+    return {x: r.left, y: r.top, width: r.width, height: r.height};
+  }, drawn.text, drawn.font);
+  const refInk = await inkColumns(page, refRect);
+  await page.evaluate(() => document.getElementById('inkReference').remove());
+  return {...drawn, fieldInk, refInk};
+}
+
+// A result as a user must be able to read it: the whole text, or its leading characters (at least
+// the whole part before the separator) with an ellipsis for what is hidden and a scientific
+// text's exponent; all of it painted, from its first character, nothing cut at the right edge.
+function assertReadable(onView, text, what) {
+  assert.equal(onView.value, text, `${what}: the field's own text`);
+  const e = text.lastIndexOf('E');
+  const exponent = e > 0 ? text.slice(e) : '';
+  if (onView.text !== text) {
+    const m = onView.text.match(/^(.*)\u2026(.*)$/u);
+    assert.ok(m, `${what}: "${onView.text}" is the whole text or marks what it hides`);
+    assert.equal(m[2], exponent, `${what}: the exponent of "${text}" on view`);
+    assert.ok(text.startsWith(m[1]), `${what}: "${onView.text}" begins as "${text}"`);
+    const whole = text.slice(0, e > 0 ? e : text.length).split('.')[0];
+    assert.ok(m[1].startsWith(whole), `${what}: "${onView.text}" keeps the whole part ${whole}`);
+    assert.equal(onView.ownTextColor, 'rgba(0, 0, 0, 0)', `${what}: only the shortened form drawn`);
+  }
+  assert.equal(onView.scrollLeft, 0, `${what}: scrolled to its first character`);
+  assert.ok(onView.fieldInk !== null && onView.refInk !== null, `${what}: text on view`);
+  const width = (ink) => ink.last - ink.first;
+  assert.ok(Math.abs(width(onView.fieldInk) - width(onView.refInk)) <= 1,
+            `${what}: "${onView.text}" painted ${width(onView.fieldInk) + 1} pixels wide, ` +
+            `whole ${width(onView.refInk) + 1}`);
+  assert.ok(onView.fieldInk.last < onView.inside.width - 1, `${what}: clear of the right edge`);
+  assert.ok(onView.fieldInk.first <= onView.paddingLeft + 2, `${what}: starts at the left`);
+}
+
+for (const [layout, viewport] of [['the window', undefined], ['a phone', kPhone]]) {
+  test(`in ${layout}'s layout, a long result is whole or shortened so that it reads right, ` +
+       'after a recalculation and after the focus has passed', async (t) => {
+    const page = await openPage(t, {viewport});
+    for (const c of kLongTexts) {
+      const what = `N ${c.n}, i% ${c.rate}, ${c.field} ${c.text}`;
+      const k = kResults.indexOf(c.field);
+      assert.equal(nativeAnswer(c.n, c.rate).texts[k], c.text, `${what}: factors-cli`);
+      // Both inputs at once: one of them alone would overflow with the other case's.
+      await page.evaluate((n, rate) => {
+        document.getElementById('Edit1').value = n;
+        document.getElementById('Edit2').value = rate;
+        document.getElementById('Edit2').dispatchEvent(new Event('input', {bubbles: true}));
+      }, c.n, c.rate);
+      assert.equal(await errorBox(page), null, what);
+      assertReadable(await fieldOnView(page, c.field), c.text, `${what}, recalculated`);
+
+      // Tab onto the field: its own text, selected whole, and Ctrl+C copies all of it.
+      await page.focus(`#${kResults[k - 1] ?? 'Edit2'}`);
+      await page.keyboard.press('Tab');
+      const focused = await page.$eval(`#${c.field}`, (e) => ({
+        active: document.activeElement === e, color: getComputedStyle(e).color,
+        start: e.selectionStart, end: e.selectionEnd}));
+      assert.deepEqual(focused, {active: true, color: 'rgb(0, 0, 0)', start: 0,
+                                 end: c.text.length}, what);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('KeyC');
+      await page.keyboard.up('Control');
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), c.text, what);
+      const node = await page.$(`#${c.field}`);
+      assert.equal((await page.accessibility.snapshot({root: node})).value, c.text, what);
+
+      await page.keyboard.press('Tab');
+      assertReadable(await fieldOnView(page, c.field), c.text, `${what}, after the focus`);
+    }
+  });
+}
+
+// --- Accessibility and a phone --------------------------------------------------------------
+
+async function axeViolations(page) {
+  await page.addScriptTag({path: require.resolve('axe-core/axe.min.js')});
+  const result = await page.evaluate(() => axe.run(document));
+  return result.violations.map((v) => `${v.id} (${v.impact}): ${v.help}, ` +
+                                      v.nodes.map((n) => n.target.join(' ')).join(', '));
+}
+
+for (const [layout, viewport] of [['the window', undefined], ['a phone', kPhone]]) {
+  test(`axe-core finds nothing in ${layout}'s layout, with the error box closed and open`,
+       async (t) => {
+    const page = await openPage(t, {viewport});
+    assert.deepEqual(await axeViolations(page), []);
+    await setInput(page, 'Edit1', '1x');
+    assert.notEqual(await errorBox(page), null);
+    assert.deepEqual(await axeViolations(page), []);
+  });
+}
+
+test('the page says what it is: a level-one heading and a description', async (t) => {
+  const page = await openPage(t);
+  assert.deepEqual(await page.evaluate(() => ({
+    headings: Array.from(document.querySelectorAll('h1'), (h) => h.textContent),
+    description: document.querySelector('meta[name="description"]')?.content.length > 40,
+  })), {headings: ['End-of-Period Compound Interest Factors'], description: true});
+});
+
+test('on a phone every control is in view at a size to read, the fields in the same order',
+     async (t) => {
+  const page = await openPage(t, {viewport: kPhone});
+  const laidOut = await page.evaluate(() => ({
+    scrollWidth: document.documentElement.scrollWidth,
+    fields: Array.from(document.querySelectorAll('#client input'), (e) => {
+      const r = e.getBoundingClientRect();
+      return {id: e.id, left: r.left, right: r.right, top: r.top, height: r.height,
+              fontSize: parseFloat(getComputedStyle(e).fontSize), inputMode: e.inputMode};
+    }),
+    labels: Array.from(document.querySelectorAll('#client .label'), (e) => {
+      const r = e.getBoundingClientRect();
+      return {id: e.id, right: r.right, clipped: e.scrollHeight > e.clientHeight + 1,
+              fontSize: parseFloat(getComputedStyle(e).fontSize)};
+    }),
+  }));
+  assert.ok(laidOut.scrollWidth <= kPhone.width, `nothing beyond the width: ${laidOut.scrollWidth}`);
+  for (const c of [...laidOut.fields, ...laidOut.labels]) {
+    assert.ok(c.right <= kPhone.width, `${c.id} within the width`);
+    assert.ok(c.fontSize >= 16, `${c.id} at ${c.fontSize} px`);
+    assert.ok(!c.clipped, `${c.id} shows all its text`);
+  }
+  // Reading order, left to right and row by row, is the tab order; a field is big enough to tap.
+  const order = ['Edit1', 'Edit2', ...kResults];
+  assert.deepEqual(laidOut.fields.map((f) => f.id), order);
+  laidOut.fields.forEach((f, k) => {
+    assert.ok(f.height >= 32, `${f.id} ${f.height} px high`);
+    if (k === 0) return;
+    const before = laidOut.fields[k - 1];
+    assert.ok(f.top > before.top + 1 || (Math.abs(f.top - before.top) <= 1 && f.left > before.right),
+              `${f.id} after ${before.id}`);
+  });
+  assert.deepEqual(laidOut.fields.slice(0, 3).map((f) => f.inputMode), ['numeric', 'decimal', '']);
+
+  // The phone's keyboard types into N and the results follow.
+  await page.tap('#Edit1');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('12');
+  assert.deepEqual(await values(page), nativeAnswer('12', '10').texts);
+});
+
+test('on a phone a tap on a result shows its tooltip, and the next tap takes it away',
+     async (t) => {
+  const page = await openPage(t, {viewport: kPhone});
+  await page.keyboard.type('5');
+  const expected = nativeAnswer('5', '10');
+  const tapOn = async (id) => {
+    const r = await rectOf(page, id);
+    await page.touchscreen.tap(r.left + r.width / 2, r.top + r.height / 2);
+  };
+  const pause = () => new Promise((resolve) => setTimeout(resolve, 1200));
+
+  await tapOn('Edit5');
+  await page.waitForSelector('#hint:not([hidden])');
+  const field = await rectOf(page, 'Edit5');
+  const hint = await hintOnView(page);
+  assert.equal(hint.text, expected.hints[2]);
+  assert.equal(hint.top, field.bottom);
+  // The next tap, on the same field, another one or a label: gone, and it stays away.
+  for (const next of ['Edit5', 'Edit9', 'Label20']) {
+    await tapOn(next);
+    assert.equal(await hintOnView(page), null, `after a tap on ${next}`);
+    await pause();
+    assert.equal(await hintOnView(page), null, `a while after the tap on ${next}`);
+    await tapOn('Edit5');
+    await page.waitForSelector('#hint:not([hidden])');
+  }
+  // A tap on the error-free window's N field hides it too, and a label shows nothing.
+  await tapOn('Edit1');
+  assert.equal(await hintOnView(page), null);
+  await tapOn('Label20');
+  await pause();
+  assert.equal(await hintOnView(page), null);
+});
+
+// --- A huge paste ---------------------------------------------------------------------------
+
+test('a paste of 10 MB is cut at the field\'s limit, and the next key is handled at once',
+     async (t) => {
+  const page = await openPage(t);
+  const limit = await page.$eval('#Edit2', (e) => e.maxLength);
+  assert.ok(limit >= 255 && limit <= 32767, `the limit ${limit}`);
+  assert.equal(await page.$eval('#Edit1', (e) => e.maxLength), limit);
+  const huge = '7.5' + ' '.repeat(10e6 - 3);
+  await page.evaluate((text) => navigator.clipboard.writeText(text), huge);
+  await page.keyboard.press('Tab');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.press('KeyV');
+  await page.keyboard.up('Control');
+  assert.equal(await page.$eval('#Edit2', (e) => e.value.length), limit);
+  assert.deepEqual(await hints(page), nativeAnswer('10', huge.slice(0, limit)).hints);
+
+  // Keys after it: each one edits the field and recalculates. The bound is generous, for a shared
+  // machine: before the limit, one key took more than a minute.
+  const started = Date.now();
+  await page.keyboard.press('Backspace');
+  assert.equal(await page.$eval('#Edit2', (e) => e.value.length), limit - 1);
+  await page.keyboard.press('Home');
+  await page.keyboard.type('1');
+  assert.equal(await page.$eval('#Edit2', (e) => e.value.length), limit);
+  assert.deepEqual(await values(page), nativeAnswer('10', '17.5').texts);
+  assert.ok(Date.now() - started < 10000, `the keys took ${Date.now() - started} ms`);
+  assert.equal(await errorBox(page), null);
+});
+
+// --- scripts/web.sh serve -------------------------------------------------------------------
+
+// The server of scripts/web.sh on a free port, ended with the test.
+async function startServe(t) {
+  const script = path.resolve(__dirname, '../../scripts/web.sh');
+  const server = childProcess.spawn('bash', [script, 'serve'], {
+    env: {...process.env, PORT: '0'},
+    stdio: ['ignore', 'pipe', 'inherit'], detached: true});
+  t.after(() => {
+    if (server.exitCode === null && server.signalCode === null) process.kill(-server.pid);
+  });
+  // Its output stays open and read to the end: a server whose output pipe closes dies on its
+  // next line.
+  return new Promise((resolve, reject) => {
+    let out = '';
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = out.match(/http:\/\/127\.0\.0\.1:\d+\/factors\.html \(/);
+      if (m) resolve(m[0].slice(0, -2));
+    });
+    server.on('exit', () => reject(new Error(`scripts/web.sh serve ended: ${out}`)));
+  });
+}
+
+function get(url, headers) {
+  return new Promise((resolve, reject) => {
+    http.get(url, {headers}, (response) => {
+      const chunks = [];
+      response.on('data', (c) => chunks.push(c));
+      response.on('end', () => resolve({headers: response.headers, body: Buffer.concat(chunks)}));
+    }).on('error', reject);
+  });
+}
+
+test('scripts/web.sh serve sends the page gzip-compressed to a browser that accepts it',
+     async (t) => {
+  const url = await startServe(t);
+  const file = fs.readFileSync(process.env.FACTORS_PAGE);
+  const cases = [
+    {accept: 'gzip, deflate, br', gzip: true},
+    {accept: 'br;q=1.0, gzip;q=0.5', gzip: true},
+    {accept: 'identity', gzip: false},
+    {accept: 'gzip;q=0', gzip: false},
+    {accept: undefined, gzip: false},
+  ];
+  for (const c of cases) {
+    const r = await get(url, c.accept === undefined ? {} : {'Accept-Encoding': c.accept});
+    assert.equal(r.headers['content-encoding'], c.gzip ? 'gzip' : undefined, c.accept);
+    assert.match(r.headers.vary ?? '', /Accept-Encoding/i, c.accept);
+    assert.equal(Number(r.headers['content-length']), r.body.length, c.accept);
+    assert.ok((c.gzip ? zlib.gunzipSync(r.body) : r.body).equals(file), c.accept);
+    // About as small as gzip's best level makes it: the module inside is compressed already, so
+    // the page as a whole does not halve.
+    const best = zlib.gzipSync(file, {level: 9}).length;
+    if (c.gzip) assert.ok(r.body.length <= best * 1.01, `${r.body.length}, gzip -9 ${best}`);
+  }
+  // And the browser, which asks for it, works with the page so sent.
+  const page = await browser.newPage();
+  t.after(() => page.close());
+  const response = await page.goto(url);
+  assert.equal(response.headers()['content-encoding'], 'gzip');
+  await page.keyboard.type('12');
+  assert.deepEqual(await values(page), nativeAnswer('12', '10').texts);
 });

@@ -1,0 +1,722 @@
+// Cash-flow analysis: the list reader, the worths, the paybacks, the rates of return.
+#include "calc/flows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "calc/exact_poly.h"
+#include "calc/factors.h"
+#include "calc/parse.h"
+
+namespace calc {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string linePrefix(std::size_t line) { return "line " + std::to_string(line) + ": "; }
+
+// ---------------------------------------------------------------------------------------------
+// The factors of every N at one rate, from one walk of the compounding loop.
+
+// A factor set cannot fail while every factor's magnitude stays below this and P/A above kTiny:
+// the store overflows only from 2^127 on, and the bounds below are far coarser than the rounding.
+constexpr Extended kHuge = 0x1p126L;
+constexpr Extended kTiny = 0x1p-100L;
+
+class FactorWalk {
+ public:
+  // Walks the loop at `rate` (not zero) to N = n, keeping its values.
+  FactorWalk(Real48 rate, int n)
+      : loop_(rate),
+        // Left uninitialised: the walk writes every value that is read.
+        fp_(new LoopValue[static_cast<std::size_t>(n) + 1]),
+        pf_(new LoopValue[static_cast<std::size_t>(n) + 1]) {
+    if (n >= 1) {
+      try {
+        loop_.advanceTo(static_cast<std::int16_t>(n), fp_.get(), pf_.get());
+      } catch (const EMathError&) {
+        failure_ = std::current_exception();
+      }
+    }
+    reached_ = loop_.stepsRun();
+    findSafeRange();
+    // F/P moves one way with N (each step multiplies by the same R and rounds to nearest), so the
+    // N whose F/P lies in the safe range are 1 to safeN_, found by bisection.
+    std::int64_t lo = 0, hi = reached_ + 1;  // inRange(lo) by convention, !inRange(hi)
+    auto inRange = [&](std::int64_t n) {
+      const Extended fp = fp_[n];
+      return fp >= fpLow_ && fp <= fpHigh_;
+    };
+    if (reached_ >= 1 && inRange(1)) {
+      lo = 1;
+      while (hi - lo > 1) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        (inRange(mid) ? lo : hi) = mid;
+      }
+    }
+    safeN_ = static_cast<int>(lo);
+  }
+
+  // True when the factor set at n cannot fail, so that P/F(n) is the loop's value as it stands.
+  bool safe(int n) const { return n <= safeN_; }
+  Extended safePf(int n) const { return Extended(pf_[n]); }
+
+  // P/F(n) and the whole factor set at n >= 1, loaded; raises computeFactors(n, rate)'s error.
+  Extended pf(int n) {
+    if (safe(n)) return Extended(pf_[n]);
+    return load(all(n)[Factor::kPF]);
+  }
+  FactorSet all(int n) {
+    if (n > reached_) std::rethrow_exception(failure_);
+    return factorsFromLoop(Extended(fp_[n]), Extended(pf_[n]), loop_.fraction(),
+                           static_cast<std::int16_t>(n));
+  }
+
+ private:
+  // The loop values of F/P between fpLow_ and fpHigh_ give factor sets that cannot fail (at any N
+  // up to 32767), so that P/F is read there without the factor steps. Outside it the steps run.
+  void findSafeRange() {
+    const Extended i = load(loop_.fraction());
+    const Extended r = loop_.growth();
+    const Extended n = kMaxFlowPeriod;
+    if (i == 0 || r == 1) return;
+    if (i > 0) {
+      const Extended d = r - 1;
+      const bool ok = divide(1, i) <= kHuge && divide(1, i) + divide(n, d) <= kHuge &&
+                      divide(1, i * i) + divide(n, i) <= kHuge && divide(r * i, d) <= kHuge &&
+                      divide(i, d) <= kHuge && divide(d, r * i) >= kTiny;
+      if (!ok) return;
+      fpLow_ = r;
+      fpHigh_ = 1 + kHuge * std::min(i, i * i);
+    } else {
+      const Extended j = -i;
+      const Extended d = 1 - r;
+      const bool ok = divide(r * j, d) <= kHuge && divide(j, d) <= kHuge && divide(1, j) <= kHuge &&
+                      divide(1, j) + divide(n, d) <= kHuge && divide(1, j * j) <= kHuge &&
+                      divide(n, j) <= kHuge && divide(d, r * j) >= kTiny;
+      if (!ok) return;
+      fpLow_ = std::max(divide(1, kHuge * j), divide(1 + j * n, kHuge * j * j));
+      fpHigh_ = r;
+    }
+  }
+
+  Compounding loop_;
+  std::unique_ptr<LoopValue[]> fp_, pf_;
+  int reached_ = 0;
+  int safeN_ = 0;
+  std::exception_ptr failure_;
+  Extended fpLow_ = 1, fpHigh_ = 0;  // empty until found
+};
+
+bool counts(Extended a, int only) { return only == 0 || (a != 0 && (a < 0) == (only < 0)); }
+
+// The PW sum over the stretch of single amounts from term k on whose factor sets cannot fail:
+// nothing in the loop calls out, so that the running sum stays in a register. Returns the first
+// term it leaves.
+[[gnu::noinline]] std::size_t addSafeSingles(const std::vector<FlowTerm>& terms, std::size_t k,
+                                             const FactorWalk& walk, int only, Extended& s) {
+  Extended sum = s;
+  for (; k < terms.size(); ++k) {
+    const FlowTerm& t = terms[k];
+    if (t.count != 1 || t.start == 0 || !walk.safe(t.start)) break;
+    const Extended a = load(t.amount);
+    if (counts(a, only)) sum = sum + a * walk.safePf(t.start);
+  }
+  s = sum;
+  return k;
+}
+
+// The PW sum on a walk that reaches the list's last period.
+Real48 presentWorthOn(const FlowList& list, FactorWalk& walk, int only) {
+  Extended s = 0;
+  for (std::size_t k = 0; k < list.terms.size(); ++k) {
+    k = addSafeSingles(list.terms, k, walk, only, s);
+    if (k == list.terms.size()) break;
+    const FlowTerm& t = list.terms[k];
+    const Extended a = load(t.amount);
+    if (!counts(a, only)) continue;
+    Extended v;
+    if (t.count == 1) {
+      v = t.start == 0 ? a : a * walk.pf(t.start);
+    } else {
+      // P/A(c) is computed before P/F(s - 1): the first that fails gives the error.
+      v = a * load(walk.all(t.count)[Factor::kPA]);
+      if (t.start > 1) v = v * walk.pf(t.start - 1);
+    }
+    s = s + v;
+  }
+  return store(s);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The rates of return.
+
+// PW at the rate of an ordering key, or nothing where the computation fails.
+struct Probe {
+  std::int64_t key = 0;
+  std::optional<Real48> pw;
+  int sign() const {
+    if (!pw || pw->isZero()) return 0;
+    return load(*pw) < 0 ? -1 : 1;
+  }
+};
+
+class RootSearch {
+ public:
+  explicit RootSearch(const FlowList& list) : list_(list) {}
+
+  Probe probe(std::int64_t key) {
+    Probe p;
+    p.key = key;
+    if (key == 0) return p;  // a rate of 0 has no factors
+    try {
+      p.pw = presentWorth(list_, realOfOrderKey(key));
+    } catch (const EMathError&) {
+    }
+    return p;
+  }
+
+  // The answer for a crossing between the keys lo < hi whose PWs have opposite signs: adjacent
+  // keys of opposite signs found by bisection, the one with the smaller |PW| taken.
+  InternalRate bisect(Probe lo, Probe hi) {
+    while (hi.key - lo.key > 1 && lo.sign() != 0 && hi.sign() != 0) {
+      std::int64_t mid = lo.key + (hi.key - lo.key) / 2;
+      Probe m = probe(mid);
+      if (!m.pw && lo.key < 0 && hi.key > 0) {
+        // The rates next to zero have no factors (R rounds to 1): the bracket narrows to the side
+        // of that gap that holds the sign change, or the root lies in the gap itself.
+        const auto [below, above] = zeroGap();
+        const Probe b = probe(below), a = probe(above);
+        if (b.pw && b.sign() != lo.sign()) {
+          hi = b;
+        } else if (a.pw && a.sign() != hi.sign()) {
+          lo = a;
+        } else {
+          InternalRate r;
+          r.kind = InternalRate::Kind::kBeyondRange;
+          return r;  // at rate 0, or so near it that the growth factor is 1
+        }
+        continue;
+      }
+      if (!m.pw) {
+        // A failing rate inside the bracket: the nearest computed one takes its place.
+        m = nearestComputed(lo, hi, mid);
+        if (!m.pw) break;
+      }
+      if (m.sign() == 0) return answerAt(m);
+      (m.sign() == lo.sign() ? lo : hi) = m;
+    }
+    if (lo.sign() == 0) return answerAt(lo);
+    if (hi.sign() == 0) return answerAt(hi);
+    const bool loNearer = fabs(load(*lo.pw)) <= fabs(load(*hi.pw));
+    InternalRate r = answerAt(loNearer ? lo : hi);
+    return r;
+  }
+
+  InternalRate answerAt(const Probe& p) {
+    InternalRate r;
+    r.rate = realOfOrderKey(p.key);
+    r.pwAt = p.pw;
+    const Probe below = probe(p.key - 1), above = probe(p.key + 1);
+    r.below = realOfOrderKey(below.key);
+    r.above = realOfOrderKey(above.key);
+    r.pwBelow = below.pw;
+    r.pwAbove = above.pw;
+    return r;
+  }
+
+  // A crossing somewhere in the keys lo..hi: probes at the interval's ends and at some rates in
+  // between bracket it; a root whose bracket holds no two computed PWs of opposite signs lies
+  // beyond the computable range.
+  InternalRate find(std::int64_t lo, std::int64_t hi, Real48 estimate) {
+    std::vector<std::int64_t> keys = {lo, hi};
+    for (Extended a : {-99.9L, -99.0L, -90.0L, -50.0L, -20.0L, -10.0L, -5.0L, -1.0L, -0.1L, 0.1L,
+                       1.0L, 5.0L, 10.0L, 20.0L, 50.0L, 100.0L, 1000.0L, 1e6L, 1e12L}) {
+      const std::int64_t k = orderKey(store(a));
+      if (k > lo && k < hi) keys.push_back(k);
+    }
+    const std::int64_t e = orderKey(estimate);
+    if (e > lo && e < hi) keys.push_back(e);
+    std::sort(keys.begin(), keys.end());
+    std::vector<Probe> probes;
+    for (std::int64_t k : keys) probes.push_back(probe(k));
+    // The computed range is widened towards a failing end, on the assumption that the
+    // computation fails from some rate on.
+    auto widen = [&](const Probe& ok, const Probe& failing) {
+      std::int64_t a = ok.key, b = failing.key;
+      Probe best = ok;
+      while ((b > a ? b - a : a - b) > 1) {
+        const std::int64_t mid = a + (b - a) / 2;
+        const Probe m = probe(mid);
+        if (m.pw) {
+          a = mid, best = m;
+        } else {
+          b = mid;
+        }
+      }
+      return best;
+    };
+    std::vector<Probe> ok;
+    for (const Probe& p : probes) {
+      if (p.pw) ok.push_back(p);
+    }
+    if (!ok.empty()) {
+      if (!probes.front().pw) ok.insert(ok.begin(), widen(ok.front(), probes.front()));
+      if (!probes.back().pw) ok.push_back(widen(ok.back(), probes.back()));
+    }
+    for (std::size_t k = 0; k + 1 < ok.size(); ++k) {
+      if (ok[k].sign() == 0) return answerAt(ok[k]);
+      if (ok[k].sign() != ok[k + 1].sign()) return bisect(ok[k], ok[k + 1]);
+    }
+    if (!ok.empty() && ok.back().sign() == 0) return answerAt(ok.back());
+    InternalRate r;
+    r.kind = InternalRate::Kind::kBeyondRange;
+    r.rate = estimate;
+    return r;
+  }
+
+ private:
+  // The keys nearest zero on either side whose growth factor is not 1.
+  std::pair<std::int64_t, std::int64_t> zeroGap() {
+    auto compounds = [](std::int64_t key) {
+      return Compounding(realOfOrderKey(key)).growth() != 1;
+    };
+    std::int64_t lo = 0, hi = kMaxOrderKey;
+    while (hi - lo > 1) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      (compounds(mid) ? hi : lo) = mid;
+    }
+    const std::int64_t above = hi;
+    lo = -kMaxOrderKey, hi = 0;
+    while (hi - lo > 1) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      (compounds(mid) ? lo : hi) = mid;
+    }
+    return {lo, above};
+  }
+
+  // The computed key nearest `mid` between lo and hi, searched outward from mid in growing steps.
+  Probe nearestComputed(const Probe& lo, const Probe& hi, std::int64_t mid) {
+    for (std::int64_t step = 1; step < (hi.key - lo.key); step *= 2) {
+      for (std::int64_t k : {mid - step, mid + step}) {
+        if (k <= lo.key || k >= hi.key) continue;
+        Probe p = probe(k);
+        if (p.pw) return p;
+      }
+    }
+    return Probe{};
+  }
+
+  const FlowList& list_;
+};
+
+// The amounts as exact integers: each six-byte amount is m x 2^e with a 40-bit m, so all of them
+// times one power of two are integers.
+ExactPoly exactAmounts(const FlowList& list) {
+  std::vector<std::pair<std::int64_t, int>> parts(static_cast<std::size_t>(list.lastPeriod) + 1,
+                                                  {0, 0});
+  int lowest = std::numeric_limits<int>::max();
+  for (const FlowTerm& t : list.terms) {
+    const std::uint64_t w = t.amount.bits();
+    const int e = static_cast<int>(w & 0xFF);
+    if (e == 0) continue;
+    auto m = static_cast<std::int64_t>(((w >> 8) & ((std::uint64_t{1} << 39) - 1)) |
+                                       (std::uint64_t{1} << 39));
+    if ((w >> 47) & 1) m = -m;
+    const int exponent = e - 129 - 39;
+    lowest = std::min(lowest, exponent);
+    for (int p = t.start; p < t.start + t.count; ++p)
+      parts[static_cast<std::size_t>(p)] = {m, exponent};
+  }
+  std::vector<ExactPoly::Term> terms;
+  terms.reserve(parts.size());
+  for (const auto& [m, e] : parts) terms.push_back({m, m == 0 ? 0 : e - lowest});
+  return ExactPoly(terms);
+}
+
+// An isolated root of the cash-flow polynomial, as an interval of rates in percent.
+struct Isolated {
+  Extended lo, hi;     // the rates between which the root lies (open)
+  bool exact = false;  // lo == hi is the root
+  int multiplicity = 1;
+};
+
+// Descartes' rule on subintervals: the positive roots of p split at x = 1 (rate 0) into those of
+// p in (0, 1), the positive rates with x = 1 / (1 + i), and those of x^d p(1/x) in (0, 1), the
+// negative rates with x = 1 + i. Each side is bisected (Collins and Akritas) until every interval
+// has no sign variation or one. Fails (nullopt) when the work passes a budget or an interval
+// narrows past 2^-62 without settling, which a root of even multiplicity off the dyadic points
+// does.
+class Isolation {
+ public:
+  static constexpr std::uint64_t kBudget = 400'000'000;  // limb additions
+  static constexpr int kMaxDepth = 62;
+  // Intervals narrower than 2^-kRationalDepth that stay unsettled are tried for a rational root
+  // of even multiplicity, in lists of at most kMaxRationalDegree coefficients.
+  static constexpr int kRationalDepth = 24;
+  static constexpr std::size_t kMaxRationalDegree = 400;
+
+  std::optional<std::vector<Isolated>> run(const ExactPoly& p) {
+    ExactPoly positive = p;
+    ExactPoly negative = p;
+    negative.reverse();
+    if (!side(std::move(positive), false) || !side(std::move(negative), true)) return std::nullopt;
+    std::sort(roots_.begin(), roots_.end(),
+              [](const Isolated& a, const Isolated& b) { return a.lo < b.lo; });
+    return roots_;
+  }
+
+ private:
+  struct Node {
+    ExactPoly q;
+    std::uint64_t c;
+    int k;
+  };
+
+  // The rate of x = c / 2^k on a side.
+  static Extended rateOf(Extended x, bool negative) {
+    return negative ? (x - 1) * 100 : (divide(1, x) - 1) * 100;
+  }
+  static Extended xOf(std::uint64_t c, int k) { return ldexp(static_cast<Extended>(c), -k); }
+
+  void add(std::uint64_t c, int k, bool negative, bool exact, int multiplicity) {
+    Isolated r;
+    r.exact = exact;
+    r.multiplicity = multiplicity;
+    if (exact) {
+      r.lo = r.hi = rateOf(xOf(c, k), negative);
+    } else if (negative) {
+      r.lo = rateOf(xOf(c, k), true);
+      r.hi = rateOf(xOf(c + 1, k), true);
+    } else {
+      r.lo = rateOf(xOf(c + 1, k), false);
+      r.hi = c == 0 ? std::numeric_limits<Extended>::infinity() : rateOf(xOf(c, k), false);
+    }
+    roots_.push_back(r);
+  }
+
+  // The simplest fraction a / b in [lo, hi] (0 <= lo < hi, as fractions of 64-bit integers).
+  static std::pair<std::uint64_t, std::uint64_t> simplest(std::uint64_t ln, std::uint64_t ld,
+                                                          std::uint64_t hn, std::uint64_t hd) {
+    const std::uint64_t n = ln / ld;
+    if (n * ld == ln) return {n, 1};
+    if ((n + 1) <= hn / hd) return {n + 1, 1};
+    // The same whole part: the reciprocals of the fractional parts, in the other order.
+    const auto [p, q] = simplest(hd, hn - n * hd, ld, ln - n * ld);
+    return {n * p + q, p};
+  }
+
+  // A root of even multiplicity lies off the dyadic points the bisection tries, and Descartes'
+  // rule never settles an interval around it. A rational one is found as the simplest fraction
+  // of a narrow interval and proven exactly: the polynomial and its first m - 1 derivatives
+  // vanish there, the m-th does not. It settles the interval when its multiplicity is the
+  // interval's whole sign-variation count.
+  bool settleRational(const ExactPoly& base, const Node& n, int variations, bool negative) {
+    if (base.size() > kMaxRationalDegree) return false;
+    const std::uint64_t lo = n.c, hi = n.c + 1, den = std::uint64_t{1} << n.k;
+    const auto [a, b] =
+        lo == 0 ? std::pair<std::uint64_t, std::uint64_t>{0, 1} : simplest(lo, den, hi, den);
+    if (a == 0 || a > 0xFFFFFFFFu || b > 0xFFFFFFFFu) return false;
+    const auto a32 = static_cast<std::uint32_t>(a), b32 = static_cast<std::uint32_t>(b);
+    int m = 0;
+    while (m <= variations && base.signAt(a32, b32, m) == 0) ++m;
+    if (m != variations) return false;
+    Isolated r;
+    r.exact = true;
+    r.multiplicity = m;
+    const Extended x = static_cast<Extended>(a) / static_cast<Extended>(b);
+    r.lo = r.hi = rateOf(x, negative);
+    roots_.push_back(r);
+    return true;
+  }
+
+  bool side(ExactPoly q, bool negative) {
+    q.trim();
+    q.normalize();
+    const ExactPoly base = q;
+    std::vector<Node> stack;
+    stack.push_back({std::move(q), 0, 0});
+    bool top = true;
+    while (!stack.empty()) {
+      Node n = std::move(stack.back());
+      stack.pop_back();
+      ExactPoly t = n.q;
+      t.reverse();
+      spent_ += t.taylorShiftOne();
+      if (spent_ > kBudget) return false;
+      const int atOne = t.trim();
+      // x = 1 of the whole reversed polynomial is rate 0: counted once, on the negative side.
+      if (top && negative && atOne > 0) add(1, 0, true, true, atOne);
+      top = false;
+      const int v = t.signVariations();
+      if (v == 0) continue;
+      if (v == 1) {
+        add(n.c, n.k, negative, false, 1);
+        continue;
+      }
+      if (n.k >= kRationalDepth && n.k % 8 == 0 && settleRational(base, n, v, negative)) continue;
+      if (n.k >= kMaxDepth) return false;
+      ExactPoly left = std::move(n.q);
+      left.scaleHalf();
+      left.normalize();
+      ExactPoly right = left;
+      spent_ += right.taylorShiftOne();
+      if (spent_ > kBudget) return false;
+      const int atMiddle = right.trim();
+      if (atMiddle > 0) add(2 * n.c + 1, n.k + 1, negative, true, atMiddle);
+      right.normalize();
+      stack.push_back({std::move(right), 2 * n.c + 1, n.k + 1});
+      stack.push_back({std::move(left), 2 * n.c, n.k + 1});
+    }
+    return true;
+  }
+
+  std::uint64_t spent_ = 0;
+  std::vector<Isolated> roots_;
+};
+
+// The six-byte rate nearest a rate in percent, held to the rates above -100 and below the largest.
+std::int64_t keyNear(Extended rate) {
+  const std::int64_t lowest = orderKey(store(-100)) + 1;
+  if (!(rate < 0x1p127L)) return kMaxOrderKey;
+  if (rate <= -100) return lowest;
+  return std::max(lowest, orderKey(store(rate)));
+}
+
+// The rates the calculator's PW changes sign between, on a grid of rates from near -100 % to
+// 10^12 %, for a count that could not be proven.
+std::vector<InternalRate> scan(const FlowList& list) {
+  RootSearch search(list);
+  std::vector<Probe> grid;
+  for (Extended x = -99.99L; x < 1e12L;) {
+    grid.push_back(search.probe(orderKey(store(x))));
+    if (x < -1) {
+      x = -100 + (x + 100) * 1.25L;
+    } else if (x < 1) {
+      x += 0.125L;
+    } else {
+      x *= 1.1L;
+    }
+    if (x > -1e-3L && x < 1e-3L) x = 1e-3L;
+  }
+  std::vector<InternalRate> found;
+  const Probe* last = nullptr;
+  for (const Probe& p : grid) {
+    if (!p.pw) continue;
+    if (last != nullptr && p.sign() != 0 && last->sign() != 0 && p.sign() != last->sign()) {
+      found.push_back(search.bisect(*last, p));
+    } else if (p.sign() == 0) {
+      found.push_back(search.answerAt(p));
+    }
+    last = &p;
+  }
+  return found;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+FlowListReader::FlowListReader(std::string_view decimalSeparator) : separator_(decimalSeparator) {}
+
+std::string periodRangeMessage(std::string_view what) {
+  return std::string(what) + " is not from 1 to 32767";
+}
+
+void FlowListReader::addLine(std::string_view line) {
+  ++line_;
+  if (line_ == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+  if (line.size() > kMaxFlowLineBytes) {
+    throw EConvertError(linePrefix(line_) + "longer than " + std::to_string(kMaxFlowLineBytes) +
+                        " bytes");
+  }
+  const std::string_view entry = trimBlanks(line);
+  if (entry.empty() || entry.front() == '#') return;
+  const std::size_t star = entry.find('*');
+  const std::string_view amountText = entry.substr(0, star);
+  Extended value;
+  Real48 amount;
+  int count = 1;
+  try {
+    value = parseReal(amountText, separator_);
+    amount = store(value);
+    if (star != std::string_view::npos) {
+      const std::string_view countText = entry.substr(star + 1);
+      const std::int32_t c = parseInteger(countText);
+      if (c < 1 || c > kMaxFlowPeriod) {
+        throw EConvertError(periodRangeMessage("the count '" + std::string(countText) + "'"));
+      }
+      count = c;
+    }
+  } catch (const EConvertError& e) {
+    throw EConvertError(linePrefix(line_) + e.message());
+  } catch (const EOverflow& e) {
+    throw EOverflow(linePrefix(line_) + e.message());
+  }
+  if (next_ + count - 1 > kMaxFlowPeriod) {
+    throw EConvertError(linePrefix(line_) +
+                        periodRangeMessage("the period " + std::to_string(next_ + count - 1)));
+  }
+  const std::string text(trimBlanks(amountText));
+  if (next_ == 0 && count > 1) {
+    // A run from period 0 is the amount now and a run of the rest.
+    list_.terms.push_back({amount, text, 0, 1});
+    list_.terms.push_back({amount, text, 1, count - 1});
+  } else {
+    list_.terms.push_back({amount, text, next_, count});
+  }
+  next_ += count;
+  list_.lastPeriod = next_ - 1;
+  any_ = true;
+}
+
+FlowList FlowListReader::finish() {
+  if (!any_) throw EConvertError("The list holds no cash flow");
+  return std::move(list_);
+}
+
+FlowList readFlowList(std::string_view text, std::string_view decimalSeparator) {
+  FlowListReader reader(decimalSeparator);
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    reader.addLine(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return reader.finish();
+}
+
+Real48 presentWorth(const FlowList& list, Real48 rate, int only) {
+  FactorWalk walk(rate, list.lastPeriod);
+  return presentWorthOn(list, walk, only);
+}
+
+Worths worths(const FlowList& list, Real48 rate) {
+  if (list.lastPeriod < 1) {
+    throw EConvertError("FW and AW need a list that reaches period 1 or later");
+  }
+  FactorWalk walk(rate, list.lastPeriod);
+  Worths w;
+  w.pw = presentWorthOn(list, walk, 0);
+  const FactorSet f = walk.all(list.lastPeriod);
+  w.fw = store(load(w.pw) * load(f[Factor::kFP]));
+  w.aw = store(load(w.pw) * load(f[Factor::kAP]));
+  return w;
+}
+
+std::optional<int> payback(const FlowList& list) {
+  Extended sum = 0;
+  bool below = false;
+  for (const FlowTerm& t : list.terms) {
+    const Extended a = load(t.amount);
+    for (int p = t.start; p < t.start + t.count; ++p) {
+      sum = sum + a;
+      if (sum < 0) {
+        below = true;
+      } else if (below) {
+        return p;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> discountedPayback(const FlowList& list, Real48 rate) {
+  FactorWalk walk(rate, list.lastPeriod);
+  Extended sum = 0;
+  bool below = false;
+  for (const FlowTerm& t : list.terms) {
+    const Extended a = load(t.amount);
+    for (int p = t.start; p < t.start + t.count; ++p) {
+      sum = sum + (p == 0 ? a : a * walk.pf(p));
+      if (sum < 0) {
+        below = true;
+      } else if (below) {
+        return p;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+InternalRates internalRates(const FlowList& list) {
+  InternalRates result;
+  int last = 0;
+  for (const FlowTerm& t : list.terms) {
+    if (t.amount.isZero()) continue;
+    const int s = load(t.amount) < 0 ? -1 : 1;
+    if (last != 0 && s != last) ++result.signChanges;
+    last = s;
+  }
+  RootSearch search(list);
+  if (result.signChanges == 0) return result;
+  if (result.signChanges == 1) {
+    result.rates.push_back(search.find(orderKey(store(-100)) + 1, kMaxOrderKey, store(10)));
+    return result;
+  }
+  const std::optional<std::vector<Isolated>> roots = Isolation().run(exactAmounts(list));
+  if (!roots) {
+    result.proof = InternalRates::Proof::kNotProven;
+    result.rates = scan(list);
+    return result;
+  }
+  result.proof = InternalRates::Proof::kIsolation;
+  for (const Isolated& r : *roots) {
+    const Extended mid = r.exact       ? r.lo
+                         : isinf(r.hi) ? std::max(r.lo * 2, r.lo + 100)
+                                       : (r.lo + r.hi) / 2;
+    const Real48 estimate = realOfOrderKey(keyNear(mid));
+    if (r.exact && (r.multiplicity % 2 == 0 || r.lo == 0)) {
+      InternalRate rate;
+      rate.rate = estimate;
+      if (r.lo == 0) {
+        // Rate 0 has no factors: the root is beyond what the calculator computes.
+        rate.kind = InternalRate::Kind::kBeyondRange;
+      } else {
+        rate = search.answerAt(search.probe(keyNear(r.lo)));
+        rate.kind = InternalRate::Kind::kEvenMultiplicity;
+      }
+      result.rates.push_back(rate);
+      continue;
+    }
+    // The interval is open, and its ends may be roots found exactly: the search keeps inside it.
+    std::int64_t lo = keyNear(r.lo), hi = keyNear(r.hi);
+    if (hi - lo > 2) ++lo, --hi;
+    if (r.exact) {
+      lo = keyNear(r.lo - fabs(r.lo) * 1e-9L);
+      hi = keyNear(r.hi + fabs(r.hi) * 1e-9L);
+    }
+    result.rates.push_back(search.find(lo, hi, estimate));
+  }
+  return result;
+}
+
+ExternalRate externalRate(const FlowList& list, Real48 financeRate, Real48 reinvestRate) {
+  if (list.lastPeriod < 1) {
+    throw EConvertError("The external rate needs a list that reaches period 1 or later");
+  }
+  const bool anyNegative = std::any_of(list.terms.begin(), list.terms.end(),
+                                       [](const FlowTerm& t) { return load(t.amount) < 0; });
+  if (!anyNegative) throw EConvertError("The external rate needs a negative amount");
+  ExternalRate e;
+  e.pwNegative = presentWorth(list, financeRate, -1);
+  FactorWalk walk(reinvestRate, list.lastPeriod);
+  const Real48 pwPositive = presentWorthOn(list, walk, +1);
+  e.fwPositive = store(load(pwPositive) * load(walk.all(list.lastPeriod)[Factor::kFP]));
+  e.ratio = divide(load(e.fwPositive), fabs(load(e.pwNegative)));
+  e.solution = solveRate(Factor::kFP, static_cast<std::int16_t>(list.lastPeriod), e.ratio);
+  return e;
+}
+
+}  // namespace calc

@@ -1,0 +1,178 @@
+// The page's tools on the command-line library: each call runs one form of factors-cli and hands
+// its output back as the program would print it, so the page shows exactly what a script sees.
+//
+//   factors_tool_table("10", 2, "1", 1, "2", 1, ".", 1)  -> status 0, out
+//       "N,F/P,P/F,...\n1,1.10000,...\n2,1.21000,...\n", extra "10" (the rate for a caption)
+//   factors_tool_solve(3, "6", 1, "10", 2, 1, ".", 1)  -> status 0, out
+//       "10.55798160502\n(P/A,10.55798160502%,10) = 6.00000\n"
+//   factors_tool_table("abc", 3, ...)  -> status 1, error "'abc' is not a valid floating point value."
+//
+// Status 0 is success; 1 is a failure of the computation or the input, whose error text is the
+// line factors-cli writes to standard error (the message and a full stop); 2 is a range of N that
+// the command line would refuse, with the page's own wording. An answer is read field by field
+// and then freed; nothing is kept between calls.
+#include <emscripten/emscripten.h>
+
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "calc/errors.h"
+#include "calc/factors.h"
+#include "calc/format.h"
+#include "calc/recalc.h"
+#include "calc/short_string.h"
+#include "cli/solve.h"
+#include "cli/table.h"
+
+namespace {
+
+constexpr int kStatusOk = 0;
+constexpr int kStatusFailed = 1;
+constexpr int kStatusRefused = 2;
+
+struct ToolAnswer {
+  int status = kStatusOk;
+  std::string out;
+  std::string error;
+  std::string extra;
+};
+
+// The answer of an exhausted heap, made at start-up so that reporting it needs no memory.
+const ToolAnswer& outOfMemoryAnswer() {
+  static const ToolAnswer answer = [] {
+    ToolAnswer a;
+    a.status = kStatusFailed;
+    a.error = std::string(calc::loadStr(calc::Msg::kOutOfMemory)) + ".";
+    return a;
+  }();
+  return answer;
+}
+
+// An input text as the command line passes it on: at most its first 255 characters.
+std::string_view shortText(const char* text, int bytes) {
+  return calc::cutToChars({text, static_cast<std::size_t>(bytes)}, calc::kMaxShortString);
+}
+
+std::string_view wholeText(const char* text, int bytes) {
+  return {text, static_cast<std::size_t>(bytes)};
+}
+
+// A period count of a table's range, read as the command line reads FROM and TO.
+std::optional<std::int16_t> periodsOf(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  if (value < std::numeric_limits<std::int16_t>::min() ||
+      value > std::numeric_limits<std::int16_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int16_t>(value);
+}
+
+// Runs `write` into the answer's output, catching what factors-cli reports as a failed run.
+template <typename Write>
+ToolAnswer* answerOf(Write write) {
+  std::unique_ptr<ToolAnswer> answer(new (std::nothrow) ToolAnswer);
+  if (!answer) return const_cast<ToolAnswer*>(&outOfMemoryAnswer());
+  try {
+    try {
+      std::ostringstream out;
+      write(out, *answer);
+      if (answer->status == kStatusOk) answer->out = std::move(out).str();
+    } catch (const calc::Exception& e) {
+      answer->status = kStatusFailed;
+      answer->out.clear();
+      answer->error = e.message() + ".";
+    }
+  } catch (const std::bad_alloc&) {
+    return const_cast<ToolAnswer*>(&outOfMemoryAnswer());
+  }
+  return answer.release();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Makes what reporting an exhausted heap needs; call it once, after factors_start.
+EMSCRIPTEN_KEEPALIVE void factors_tools_start() { (void)outOfMemoryAnswer(); }
+
+// factors-cli --table --rate RATE --periods FROM..TO --csv; extra is the rate as the shortest text
+// the rate field reads as it, for the table's caption.
+EMSCRIPTEN_KEEPALIVE ToolAnswer* factors_tool_table(const char* rate, int rateBytes,
+                                                    const char* from, int fromBytes, const char* to,
+                                                    int toBytes, const char* separator,
+                                                    int separatorBytes) {
+  return answerOf([&](std::ostream& out, ToolAnswer& answer) {
+    const std::string_view sep = wholeText(separator, separatorBytes);
+    const auto first = periodsOf(wholeText(from, fromBytes));
+    const auto last = periodsOf(wholeText(to, toBytes));
+    if (!first || !last) {
+      answer.status = kStatusRefused;
+      answer.error = "From N and To N are whole numbers from -32768 to 32767.";
+      return;
+    }
+    if (*first > *last) {
+      answer.status = kStatusRefused;
+      answer.error = "From N is at most To N.";
+      return;
+    }
+    const std::string_view rateText = shortText(rate, rateBytes);
+    // A rate that cannot be read fails the whole table, before a row is written.
+    answer.extra = calc::shortestText(calc::rateFromText(rateText, sep), sep);
+    cli::writeTable(out, rateText, {*first, *last}, cli::TableStyle::kCsv, sep);
+  });
+}
+
+// factors-cli --solve FACTOR VALUE --periods GIVEN (forRate 1) or --rate GIVEN (forRate 0), with
+// the factor by its index in the window's order.
+EMSCRIPTEN_KEEPALIVE ToolAnswer* factors_tool_solve(int factor, const char* value, int valueBytes,
+                                                    const char* given, int givenBytes, int forRate,
+                                                    const char* separator, int separatorBytes) {
+  return answerOf([&](std::ostream& out, ToolAnswer& answer) {
+    if (factor < 0 || factor >= static_cast<int>(calc::kFactorCount)) {
+      answer.status = kStatusRefused;
+      answer.error = "No such factor.";
+      return;
+    }
+    const auto f = static_cast<calc::Factor>(factor);
+    const std::string_view sep = wholeText(separator, separatorBytes);
+    if (forRate != 0) {
+      cli::writeRate(out, f, shortText(value, valueBytes), shortText(given, givenBytes), sep,
+                     false);
+    } else {
+      cli::writePeriods(out, f, shortText(value, valueBytes), shortText(given, givenBytes), sep,
+                        false);
+    }
+  });
+}
+
+EMSCRIPTEN_KEEPALIVE ToolAnswer* factors_tool_out_of_memory() {
+  return const_cast<ToolAnswer*>(&outOfMemoryAnswer());
+}
+
+EMSCRIPTEN_KEEPALIVE int factors_tool_status(const ToolAnswer* a) { return a->status; }
+
+// Text 0 is the output, 1 the error line, 2 the extra text of the form.
+EMSCRIPTEN_KEEPALIVE const char* factors_tool_text(const ToolAnswer* a, int which) {
+  return (which == 0 ? a->out : which == 1 ? a->error : a->extra).c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int factors_tool_text_bytes(const ToolAnswer* a, int which) {
+  return static_cast<int>((which == 0 ? a->out : which == 1 ? a->error : a->extra).size());
+}
+
+EMSCRIPTEN_KEEPALIVE void factors_tool_free(ToolAnswer* a) {
+  if (a != &outOfMemoryAnswer()) delete a;
+}
+
+}  // extern "C"
