@@ -88,6 +88,14 @@ class ExactPoly {
     }
   }
 
+  // What taylorShiftOne() would cost in limb operations, at most: a caller with a budget asks
+  // before it starts.
+  std::uint64_t taylorShiftCost() const {
+    if (count_ < 2) return 0;
+    const std::uint64_t d = count_ - 1;
+    return d * (d + 1) / 2 * (width_ + limbsFor(static_cast<int>(count_) + 1));
+  }
+
   // p(x) -> p(x + 1). Returns the limb operations it cost.
   std::uint64_t taylorShiftOne() {
     if (count_ < 2) return 0;

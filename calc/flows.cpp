@@ -451,10 +451,10 @@ class Isolation {
     while (!stack.empty()) {
       Node n = std::move(stack.back());
       stack.pop_back();
+      if (spent_ + n.q.taylorShiftCost() > kBudget) return false;
       ExactPoly t = n.q;
       t.reverse();
       spent_ += t.taylorShiftOne();
-      if (spent_ > kBudget) return false;
       const int atOne = t.trim();
       // x = 1 of the whole reversed polynomial is rate 0: counted once, on the negative side.
       if (top && negative && atOne > 0) add(1, 0, true, true, atOne);
@@ -470,9 +470,9 @@ class Isolation {
       ExactPoly left = std::move(n.q);
       left.scaleHalf();
       left.normalize();
+      if (spent_ + left.taylorShiftCost() > kBudget) return false;
       ExactPoly right = left;
       spent_ += right.taylorShiftOne();
-      if (spent_ > kBudget) return false;
       const int atMiddle = right.trim();
       if (atMiddle > 0) add(2 * n.c + 1, n.k + 1, negative, true, atMiddle);
       right.normalize();
@@ -501,12 +501,16 @@ std::vector<InternalRate> scan(const FlowList& list) {
   std::vector<Probe> grid;
   for (Extended x = -99.99L; x < 1e12L;) {
     grid.push_back(search.probe(orderKey(store(x))));
-    if (x < -1) {
+    // Denser near -100 % and near 0 %, where the factors change fastest.
+    if (x < -50) {
       x = -100 + (x + 100) * 1.25L;
+      if (x > -50) x = -50;
+    } else if (x < -1) {
+      x /= 1.1L;
     } else if (x < 1) {
-      x += 0.125L;
+      x += 0.0625L;
     } else {
-      x *= 1.1L;
+      x *= 1.05L;
     }
     if (x > -1e-3L && x < 1e-3L) x = 1e-3L;
   }
