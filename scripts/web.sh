@@ -91,6 +91,7 @@ PY
   bench)
     build
     NODE_PATH=build/web/web/tests/npm/node_modules node web/bench/page_bench.js "$page"
+    NODE_PATH=build/web/web/tests/npm/node_modules node web/bench/tools_bench.js "$page"
     ;;
   *)
     sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
