@@ -6,8 +6,8 @@
 #   bash scripts/web.sh serve   # serves the page on 127.0.0.1 (gzip-compressed when the browser
 #                               # accepts it) and prints its address (PORT=8000)
 #   bash scripts/web.sh test    # the browser tests and the batch comparison with factors-cli
-#   bash scripts/web.sh bench   # the page's speed in headless Chromium, and the batch entry's
-#                               # time beside the native factors-cli --batch
+#   bash scripts/web.sh bench   # the page's and its tools' speed in headless Chromium, and the
+#                               # batch entry's time beside the native factors-cli --batch
 set -euo pipefail
 cd "$(dirname "$0")/.."
 page=build/web/web/factors.html
