@@ -2,6 +2,7 @@
 #include "calc/flows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -119,6 +120,22 @@ class FactorWalk {
   Extended fpLow_ = 1, fpHigh_ = 0;  // empty until found
 };
 
+// An amount loaded for the sum over single amounts. On the x87 it is built as a double from the
+// six bytes with integer steps alone (a double holds every six-byte real exactly), which the
+// processor loads in one step; the software type loads it as ever.
+inline Extended loadAmount(Real48 r) {
+#if FACTORS_SOFT_EXTENDED
+  return load(r);
+#else
+  const std::uint64_t w = r.bits();
+  const std::uint64_t e = w & 0xFF;
+  if (e == 0) return 0;
+  const std::uint64_t bits = ((w >> 47) & 1) << 63 | (e - 129 + 1023) << 52 |
+                             ((w >> 8) & ((std::uint64_t{1} << 39) - 1)) << 13;
+  return std::bit_cast<double>(bits);
+#endif
+}
+
 bool counts(Extended a, int only) { return only == 0 || (a != 0 && (a < 0) == (only < 0)); }
 
 // The PW sum over the stretch of single amounts from term k on whose factor sets cannot fail:
@@ -130,7 +147,7 @@ bool counts(Extended a, int only) { return only == 0 || (a != 0 && (a < 0) == (o
   for (; k < terms.size(); ++k) {
     const FlowTerm& t = terms[k];
     if (t.count != 1 || t.start == 0 || !walk.safe(t.start)) break;
-    const Extended a = load(t.amount);
+    const Extended a = loadAmount(t.amount);
     if (counts(a, only)) sum = sum + a * walk.safePf(t.start);
   }
   s = sum;
@@ -366,6 +383,8 @@ class Isolation {
   // of even multiplicity, in lists of at most kMaxRationalDegree coefficients.
   static constexpr int kRationalDepth = 24;
   static constexpr std::size_t kMaxRationalDegree = 400;
+  static constexpr int kNarrowBits = 30;
+  static constexpr std::size_t kMaxNarrowDegree = 400;
 
   std::optional<std::vector<Isolated>> run(const ExactPoly& p) {
     ExactPoly positive = p;
@@ -390,7 +409,26 @@ class Isolation {
   }
   static Extended xOf(std::uint64_t c, int k) { return ldexp(static_cast<Extended>(c), -k); }
 
+  // Narrows a one-root interval (c / 2^k, (c + 1) / 2^k) of the side's polynomial to a width
+  // of 2^-kNarrowBits by exact signs at dyadic points, so that a root beyond the computable rates
+  // is named near where it lies and the search starts close to it.
+  void narrow(std::uint64_t& c, int& k) const {
+    if (base_ == nullptr || base_->size() > kMaxNarrowDegree || k >= kNarrowBits) return;
+    std::uint64_t lo = c << (kNarrowBits - k), hi = (c + 1) << (kNarrowBits - k);
+    const int sLo = base_->signAtDyadic(lo, kNarrowBits);
+    const int sHi = base_->signAtDyadic(hi, kNarrowBits);
+    if (sLo == 0 || sHi == 0 || sLo == sHi) return;
+    while (hi - lo > 1) {
+      const std::uint64_t mid = lo + (hi - lo) / 2;
+      const int s = base_->signAtDyadic(mid, kNarrowBits);
+      if (s == 0) break;  // a dyadic root: the interval around it stays
+      (s == sLo ? lo : hi) = mid;
+    }
+    if (hi - lo == 1) c = lo, k = kNarrowBits;
+  }
+
   void add(std::uint64_t c, int k, bool negative, bool exact, int multiplicity) {
+    if (!exact) narrow(c, k);
     Isolated r;
     r.exact = exact;
     r.multiplicity = multiplicity;
@@ -445,16 +483,17 @@ class Isolation {
     q.trim();
     q.normalize();
     const ExactPoly base = q;
+    base_ = &base;
     std::vector<Node> stack;
     stack.push_back({std::move(q), 0, 0});
     bool top = true;
     while (!stack.empty()) {
       Node n = std::move(stack.back());
       stack.pop_back();
+      if (spent_ + n.q.taylorShiftCost() > kBudget) return false;
       ExactPoly t = n.q;
       t.reverse();
       spent_ += t.taylorShiftOne();
-      if (spent_ > kBudget) return false;
       const int atOne = t.trim();
       // x = 1 of the whole reversed polynomial is rate 0: counted once, on the negative side.
       if (top && negative && atOne > 0) add(1, 0, true, true, atOne);
@@ -470,20 +509,22 @@ class Isolation {
       ExactPoly left = std::move(n.q);
       left.scaleHalf();
       left.normalize();
+      if (spent_ + left.taylorShiftCost() > kBudget) return false;
       ExactPoly right = left;
       spent_ += right.taylorShiftOne();
-      if (spent_ > kBudget) return false;
       const int atMiddle = right.trim();
       if (atMiddle > 0) add(2 * n.c + 1, n.k + 1, negative, true, atMiddle);
       right.normalize();
       stack.push_back({std::move(right), 2 * n.c + 1, n.k + 1});
       stack.push_back({std::move(left), 2 * n.c, n.k + 1});
     }
+    base_ = nullptr;
     return true;
   }
 
   std::uint64_t spent_ = 0;
   std::vector<Isolated> roots_;
+  const ExactPoly* base_ = nullptr;  // the side's polynomial while it is isolated
 };
 
 // The six-byte rate nearest a rate in percent, held to the rates above -100 and below the largest.
@@ -501,12 +542,16 @@ std::vector<InternalRate> scan(const FlowList& list) {
   std::vector<Probe> grid;
   for (Extended x = -99.99L; x < 1e12L;) {
     grid.push_back(search.probe(orderKey(store(x))));
-    if (x < -1) {
+    // Denser near -100 % and near 0 %, where the factors change fastest.
+    if (x < -50) {
       x = -100 + (x + 100) * 1.25L;
+      if (x > -50) x = -50;
+    } else if (x < -1) {
+      x /= 1.1L;
     } else if (x < 1) {
-      x += 0.125L;
+      x += 0.0625L;
     } else {
-      x *= 1.1L;
+      x *= 1.05L;
     }
     if (x > -1e-3L && x < 1e-3L) x = 1e-3L;
   }
