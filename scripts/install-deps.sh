@@ -15,6 +15,9 @@ packages=(
   # display) and the stand-in fonts for "System" (DejaVu Sans Condensed) and "MS Sans Serif"
   # (DejaVu Sans)
   qt6-base-dev qt6-qpa-plugins libqt6test6 fonts-dejavu-core fonts-dejavu-extra
+  # the window on Wayland and its test: the toolkit's Wayland plugin and a compositor with a
+  # headless back end
+  qt6-wayland weston
   # the screenshot script and the start-up benchmark: a virtual display, typing into it, screen
   # captures, and the X binding of the launch probe
   xvfb xauth xdotool scrot libxcb1-dev

@@ -116,8 +116,9 @@
   // as far as they fit, never fewer than the whole part before the decimal separator, and never
   // ends in the separator; an ellipsis stands where characters are hidden, and a scientific
   // text keeps its exponent:
-  //   shortenedText('1.65424E36', fits) -> '1…E36' in the window's 57-pixel field
-  //   shortenedText('10.00000', fits)   -> '10.00…'
+  //   shortenedText('1.65424E36', fits) -> '1…E36'   (47 pixels of room at 12 pixels, as in
+  //   shortenedText('10.00000', fits)   -> '10.00…'   the window's layout in DejaVu Sans Condensed)
+  //   shortenedText('-123457.00000', fits) -> '-123457…', drawn at 10 pixels
   // Only when even the whole part, the ellipsis and the exponent do not fit is that form drawn
   // smaller (sizeToFit).
   const kEllipsis = '\u2026';

@@ -102,7 +102,8 @@ int runApplication(int argc, char** argv, const FormMaker& makeForms) {
   //  7. The main window: Form1 refers to its object before the construction runs and is empty
   //     again when the construction fails.
   //  8. Show the main window and run the event loop until it is closed.
-  //  9. Destroy the forms (the shutdown steps) and end with exit code 0.
+  //  9. Destroy the forms (the shutdown steps) and give exit code 0; the display connection is
+  //     left to the end of the process.
   installStackFaultHandler();
   checkStack(kStartupLocals);
   calc::initFloatingPoint();
@@ -111,7 +112,7 @@ int runApplication(int argc, char** argv, const FormMaker& makeForms) {
     if (std::exception_ptr error = std::current_exception()) fatalException(error);
     halt(kExitFatal);
   });
-  DisplayConnection display(argc, argv);
+  new DisplayConnection(argc, argv);  // lives as long as the process, as qApp
   int code = 0;
   fatalOnThrow([&] {
     const std::string separator = calc::readDecimalSeparator();

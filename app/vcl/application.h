@@ -81,7 +81,12 @@ void TApplication::CreateForm(Form*& reference, Args&&... args) {
 // start-up read from the locale.
 using FormMaker = std::function<void(TApplication& application, const std::string& separator)>;
 
-// Starts the program, runs it until its main window is closed and gives the exit code.
+// Starts the program, runs it until its main window is closed, destroys the forms and gives the
+// exit code, for the caller to end the process with halt(). The connection to the display stays
+// open until the process ends: the toolkit's own teardown of a Wayland connection can wait for
+// ever for one of its event threads (one of them left a read prepared when it was stopped, and the
+// other then waits in the Wayland library for that read), and the system closes the connection
+// with the process anyway.
 int runApplication(int argc, char** argv, const FormMaker& makeForms);
 
 }  // namespace vcl

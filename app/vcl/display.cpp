@@ -71,8 +71,27 @@ bool isThreadStartFailure(const QString& text) {
   return text.startsWith(QLatin1String("QThread::start: Thread creation error"));
 }
 
+// The toolkit warns of two things that normal use brings and that change nothing for the user:
+// without XDG_RUNTIME_DIR it makes a directory of its own and uses that, and for a locale without
+// a compose table (an unknown LANG among them) it types keys without composing them.
+bool isHarmlessWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtWarningMsg) return false;
+  if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return true;
+  return context.category != nullptr &&
+         std::string_view(context.category) == std::string_view("qt.xkb.compose") &&
+         text.startsWith(QLatin1String("failed to create compose table"));
+}
+
+// The toolkit says that its display connection broke, then ends the program with exit code 1.
+bool isLostDisplay(const QString& text) {
+  return text.startsWith(QLatin1String("The X11 connection broke")) ||
+         text.startsWith(QLatin1String("The Wayland connection broke")) ||
+         text.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
+}
+
 void holdStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (isThreadStartFailure(text)) failWith("Out of system resources.", kExitFatal);
+  if (isHarmlessWarning(type, context, text)) return;
   if (type == QtFatalMsg) displayFailure();
   startupMessages->held.push_back({type, QByteArray(context.category), text});
 }
@@ -81,6 +100,8 @@ QtMessageHandler toolkitMessages = nullptr;
 
 void watchToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (isThreadStartFailure(text)) failWith("Out of system resources.", kExitFatal);
+  if (isLostDisplay(text)) failWith("the connection to the display was lost", kExitDisplayLost);
+  if (isHarmlessWarning(type, context, text)) return;
   toolkitMessages(type, context, text);
 }
 

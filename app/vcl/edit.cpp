@@ -12,8 +12,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
-#include <QStyleHints>
-#include <limits>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 
 #include "vcl/colors.h"
 #include "vcl/guard.h"
@@ -26,17 +27,43 @@ namespace {
 // below and right of it, so two pixels on each side belong to the frame.
 constexpr int kFrameWidth = 2;
 
-// Every repaint of the field measures its whole text again (the toolkit shapes the line anew,
-// about a quarter of a microsecond a character here: 16 ms at this length, 11 s at 50 MB), so a
-// blinking caret over a longer text would keep a processor busy for as long as the text stays.
-// Past this length the caret does not blink.
-constexpr qsizetype kSteadyCaretLength = 65536;
+// The toolkit's own margin between a line edit's contents rectangle and its text.
+constexpr int kLineMargin = 2;
+
+const QChar kEllipsis(0x2026);
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// The length of a scientific text's exponent ("E36", "E-5"), 0 when the text has none.
+qsizetype exponentLength(const QString& text) {
+  qsizetype i = text.size();
+  while (i > 0 && isDigit(text.at(i - 1))) --i;
+  if (i == text.size()) return 0;
+  if (i > 0 && (text.at(i - 1) == u'-' || text.at(i - 1) == u'+')) --i;
+  if (i > 1 && text.at(i - 1) == u'E') return text.size() - (i - 1);
+  return 0;
+}
 
 }  // namespace
 
+QString shortForm(const QString& text, const QFontMetrics& metrics, int room) {
+  if (metrics.horizontalAdvance(text) <= room) return text;
+  const qsizetype tail = exponentLength(text);
+  const QString exponent = text.right(tail);
+  const QString mantissa = text.left(text.size() - tail);
+  QString shortest;
+  for (qsizetype keep = mantissa.size() - 1; keep >= 1; --keep) {
+    // The kept part ends in a digit: "1.…" or "-…" would hide what the value is.
+    if (!isDigit(mantissa.at(keep - 1))) continue;
+    const QString candidate = mantissa.left(keep) + kEllipsis + exponent;
+    shortest = candidate;
+    if (metrics.horizontalAdvance(candidate) <= room) return candidate;
+  }
+  return shortest.isEmpty() ? text : shortest;
+}
+
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
-  // The field has no length limit of its own; the toolkit's default of 32767 would be one.
-  setMaxLength(std::numeric_limits<int>::max());
+  setMaxLength(kMaxEditLength);
   setFrame(false);
   setTextMargins(kFrameWidth, kFrameWidth, kFrameWidth, kFrameWidth);
   // textEdited covers every edit of the user's and never a programmatic setText, so the designed
@@ -44,7 +71,6 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   // text, caret and selection, so current_ still holds the field as it was when it arrives.
   auto follow = [this] { current_ = state(); };
   connect(this, &QLineEdit::textChanged, this, follow);
-  connect(this, &QLineEdit::textChanged, this, &TEdit::followCaretBlink);
   connect(this, &QLineEdit::cursorPositionChanged, this, follow);
   connect(this, &QLineEdit::selectionChanged, this, follow);
   connect(this, &QLineEdit::textEdited, this, [this] {
@@ -59,25 +85,6 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     }
     userChanged();
   });
-}
-
-TEdit::~TEdit() {
-  if (steadyCaret_) QGuiApplication::styleHints()->setCursorFlashTime(keptFlashTime_);
-}
-
-void TEdit::followCaretBlink() {
-  // The toolkit has no blink setting of a field's own; the application's is what the field with
-  // the focus (the only one with a caret) follows, so it is set while this field has it.
-  const bool steady = hasFocus() && text().size() > kSteadyCaretLength;
-  if (steady == steadyCaret_) return;
-  steadyCaret_ = steady;
-  QStyleHints* hints = QGuiApplication::styleHints();
-  if (steady) {
-    keptFlashTime_ = hints->cursorFlashTime();
-    hints->setCursorFlashTime(0);
-  } else {
-    hints->setCursorFlashTime(keptFlashTime_);
-  }
 }
 
 TEdit::State TEdit::state() const {
@@ -118,8 +125,10 @@ bool TEdit::longEdit(const QString& insert) {
   const int at = hasSelectedText() ? selectionStart() : cursorPosition();
   previous_ = current_;
   canUndo_ = true;
-  QLineEdit::setText(QString(text()).replace(at, removed, insert));
-  setCursorPosition(at + static_cast<int>(insert.size()));
+  // What goes past the field's limit is left out before anything is laid out.
+  const QString kept = insert.left(std::max<qsizetype>(0, maxLength() - (text().size() - removed)));
+  QLineEdit::setText(QString(text()).replace(at, removed, kept));
+  setCursorPosition(at + static_cast<int>(kept.size()));
   userChanged();
   return true;
 }
@@ -242,7 +251,6 @@ void TEdit::focusInEvent(QFocusEvent* event) {
       break;
   }
   keptStart_ = -1;
-  followCaretBlink();
 }
 
 void TEdit::focusOutEvent(QFocusEvent* event) {
@@ -257,7 +265,6 @@ void TEdit::focusOutEvent(QFocusEvent* event) {
     keptCaretAtStart_ = cursorPosition() == keptStart_;
   }
   QLineEdit::focusOutEvent(event);
-  followCaretBlink();
   // Without the focus the selection is not drawn; a deactivation keeps it to put it back later.
   // A context menu takes the focus only while it is open and works on the selection, which stays.
   if (event->reason() != Qt::PopupFocusReason && hasSelectedText()) {
@@ -265,11 +272,42 @@ void TEdit::focusOutEvent(QFocusEvent* event) {
     deselect();
     setCursorPosition(caret);
   }
+  // The focus moved on to another control: the field reads from its first character again, not
+  // from wherever the selection or the caret had scrolled it.
+  if (!leavesWindow && event->reason() != Qt::PopupFocusReason) setCursorPosition(0);
+}
+
+void TEdit::paintShortForm(QPainter& painter) {
+  // The text's line as the toolkit lays it out: the contents less the text margins and its own
+  // margin, the line centred in the height.
+  QStyleOptionFrame panel;
+  initStyleOption(&panel);
+  const QRect contents = style()
+                             ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+                             .marginsRemoved(textMargins());
+  const QFontMetrics fm = fontMetrics();
+  const QRect line(contents.x() + kLineMargin,
+                   contents.y() + (contents.height() - fm.height() + 1) / 2,
+                   contents.width() - 2 * kLineMargin, fm.height());
+  // The toolkit keeps a pixel for the caret and room for glyphs that reach past their advance.
+  const int leftBearing = std::max(0, -fm.minLeftBearing());
+  const int rightBearing = std::max(0, -fm.minRightBearing());
+  const int room = line.width() - 1 - leftBearing - rightBearing;
+  const QString full = text();
+  const QString shown = shortForm(full, fm, room);
+  if (shown == full) return;  // it fits: the toolkit has drawn it whole, from its start
+  painter.fillRect(contents, palette().brush(QPalette::Base));
+  painter.setPen(palette().color(QPalette::Text));
+  painter.setFont(font());
+  painter.setClipRect(line);
+  painter.drawText(QPoint(line.x(), line.y() + fm.ascent()), shown);
+  painter.setClipping(false);
 }
 
 void TEdit::paintEvent(QPaintEvent* event) {
   QLineEdit::paintEvent(event);
   QPainter p(this);
+  if (isReadOnly() && !hasFocus()) paintShortForm(p);
   const QRect r = rect();
   const int right = r.right();
   const int bottom = r.bottom();

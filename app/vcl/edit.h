@@ -8,15 +8,36 @@
 //
 //   edit->SetText("2.59374");      // no OnChange; a second call with the same text does nothing
 //   edit->Text();                  // at most the first 255 characters of what is in the field
+//
+// A read-only field without the focus shows a text too wide for it in a short form that cannot be
+// read as another number (shortForm below); its text, what Ctrl+C copies and a screen reader
+// reads, stays whole, and with the focus it scrolls as any field does.
 #pragma once
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QString>
 #include <functional>
 
 #include "vcl/short_text.h"
 
+class QFontMetrics;
+
 namespace vcl {
+
+// The most characters a field holds: far beyond any real entry (the calculator reads the first
+// 255), and short enough that the toolkit, which lays out the whole text on every key and every
+// paint, answers every key at once. A longer paste is cut here.
+inline constexpr int kMaxEditLength = 4096;
+
+// `text` as it fits into `room` pixels of `metrics`: the whole text when it fits, otherwise its
+// leading characters with an ellipsis where characters are left out, a scientific text always
+// with its exponent:
+//   shortForm("2.59374", fm, 49)      -> "2.59374"
+//   shortForm("1.65424E36", fm, 49)   -> "1.654…E36"
+//   shortForm("27939.80000", fm, 49)  -> "27939.8…"
+// The ellipsis never follows a separator or a sign alone: at least one digit stands before it.
+QString shortForm(const QString& text, const QFontMetrics& metrics, int room);
 
 class TEdit : public QLineEdit {
   Q_OBJECT
@@ -25,7 +46,6 @@ class TEdit : public QLineEdit {
 
  public:
   explicit TEdit(QWidget* parent = nullptr);
-  ~TEdit() override;
 
   // The field's text, cut after its 255th character.
   QString Text() const;
@@ -56,8 +76,9 @@ class TEdit : public QLineEdit {
 
  private:
   void userChanged();
-  // A field with the focus and a very long text shows a caret that does not blink.
-  void followCaretBlink();
+  // Paints the short form over the toolkit's text when a read-only field without the focus
+  // cannot show its whole text.
+  void paintShortForm(QPainter& painter);
   // Undo and redo alike: puts back the text before the last change, as a change of the user's.
   void undoLastChange();
   // Drops the toolkit's own undo history, keeping the caret and the selection.
@@ -87,8 +108,6 @@ class TEdit : public QLineEdit {
   QString hint_;
   bool showHint_ = false;
   bool hadFocus_ = false;
-  bool steadyCaret_ = false;
-  int keptFlashTime_ = 0;  // the application's blink period while this field holds it still
   // The selection kept while the window is inactive: it is taken off the field so that it is not
   // drawn, and put back when the window is active again.
   int keptStart_ = -1;

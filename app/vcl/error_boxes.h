@@ -51,7 +51,7 @@ std::string runtimeErrorText(int code, std::string_view address);
 [[noreturn]] void runtimeErrorHalt(int code, const void* address);
 
 // Ends the program with `code` without running the destructors of static objects, which must not
-// run while the display connection and the windows still exist on the stack of main().
+// run while the display connection still exists.
 [[noreturn]] void halt(int code);
 
 }  // namespace vcl

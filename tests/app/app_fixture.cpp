@@ -103,10 +103,55 @@ VirtualDisplay::VirtualDisplay() {
   if (!number.empty()) name_ = ":" + number;
 }
 
-VirtualDisplay::~VirtualDisplay() {
+VirtualDisplay::~VirtualDisplay() { stop(); }
+
+void VirtualDisplay::stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+HeadlessCompositor::HeadlessCompositor() {
+  char dir[] = "/tmp/factors-wayland-XXXXXX";  // made with mode 0700, as the compositor wants
+  if (mkdtemp(dir) == nullptr) return;
+  runtimeDir_ = dir;
+  const std::string name = "wayland-test";
+  const Command command(
+      "/usr/bin/weston",
+      {"--backend=headless-backend.so", "--use-pixman", "--socket=" + name, "--idle-time=0"},
+      {{"XDG_RUNTIME_DIR", runtimeDir_}}, {"WAYLAND_DISPLAY", "DISPLAY"});
+  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (devNull < 0) return;
+  pid_ = start(command, devNull, STDERR_FILENO);
+  close(devNull);
+  // The compositor takes clients once its socket is there.
+  const std::string path = runtimeDir_ + "/" + name;
+  const long long deadline = nowMs() + 20000;
+  while (pid_ > 0 && nowMs() < deadline) {
+    if (access(path.c_str(), F_OK) == 0) {
+      socket_ = name;
+      return;
+    }
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      return;
+    }
+    usleep(20000);
+  }
+}
+
+HeadlessCompositor::~HeadlessCompositor() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (runtimeDir_.empty()) return;
+  // What the compositor leaves: its socket and the socket's lock file.
+  for (const char* left : {"/wayland-test", "/wayland-test.lock"}) {
+    unlink((runtimeDir_ + left).c_str());
+  }
+  rmdir(runtimeDir_.c_str());
 }
 
 }  // namespace app_test

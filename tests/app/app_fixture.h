@@ -80,9 +80,30 @@ class VirtualDisplay {
 
   const std::string& name() const { return name_; }  // such as ":3"
 
+  // Ends the server now, as when an X server goes away under its clients.
+  void stop();
+
  private:
   int pid_ = -1;
   std::string name_;
+};
+
+// A Wayland compositor of its own (weston's headless back end, drawing in memory) with a runtime
+// directory of its own; it ends with the object. Empty socket(): no compositor could be started.
+class HeadlessCompositor {
+ public:
+  HeadlessCompositor();
+  ~HeadlessCompositor();
+  HeadlessCompositor(const HeadlessCompositor&) = delete;
+  HeadlessCompositor& operator=(const HeadlessCompositor&) = delete;
+
+  const std::string& socket() const { return socket_; }          // for WAYLAND_DISPLAY
+  const std::string& runtimeDir() const { return runtimeDir_; }  // for XDG_RUNTIME_DIR
+
+ private:
+  int pid_ = -1;
+  std::string runtimeDir_;
+  std::string socket_;
 };
 
 }  // namespace app_test

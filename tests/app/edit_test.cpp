@@ -144,29 +144,6 @@ TEST_F(EditTest, SetTextWithTheSameTextKeepsTheSelection) {
   EXPECT_EQ(result_->cursorPosition(), 0);
 }
 
-// Every repaint measures a field's whole text again, so a field holding a very long text keeps a
-// steady caret while it has the focus; the caret blinks again once the focus leaves or the text is
-// short again, and the field keeps the whole text.
-TEST_F(EditTest, AVeryLongTextKeepsTheCaretFromBlinking) {
-  QStyleHints* hints = QGuiApplication::styleHints();
-  const int blink = hints->cursorFlashTime();
-  ASSERT_GT(blink, 0);
-  input_->setFocus(Qt::TabFocusReason);
-  QApplication::clipboard()->setText(QString(100000, QLatin1Char('7')));
-  key(input_, Qt::Key_V, Qt::ControlModifier);
-  ASSERT_EQ(input_->text().size(), 100000);
-  EXPECT_EQ(hints->cursorFlashTime(), 0);
-
-  result_->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(hints->cursorFlashTime(), blink);
-  input_->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(hints->cursorFlashTime(), 0);
-
-  QTest::keyClicks(input_, "12");  // typed over the selected text
-  EXPECT_EQ(input_->text(), QStringLiteral("12"));
-  EXPECT_EQ(hints->cursorFlashTime(), blink);
-}
-
 TEST(CutToChars, CountsCodePointsAndNeverSplitsAPair) {
   const QString clef = QString::fromUcs4(U"\U0001D11E");  // one character, two UTF-16 units
   const QChar lone(static_cast<char16_t>(0xD800));
@@ -187,10 +164,11 @@ TEST(CutToChars, CountsCodePointsAndNeverSplitsAPair) {
   }
 }
 
-// Text() gives at most 255 characters of a field that itself holds everything pasted into it.
-TEST_F(EditTest, HugePasteIsKeptWholeAndReadAsAShortString) {
+// A paste longer than the field's limit is cut at the limit, and Text() gives at most 255
+// characters of what the field holds.
+TEST_F(EditTest, HugePasteIsCutAtTheLimitAndReadAsAShortString) {
   const QString clef = QString::fromUcs4(U"\U0001D11E");
-  QString pasted = QString(254, QLatin1Char('7')) + clef + QString(100000, QLatin1Char('8'));
+  QString pasted = QString(254, QLatin1Char('7')) + clef + QString(10000000, QLatin1Char('8'));
   QApplication::clipboard()->setText(pasted);
   input_->setFocus(Qt::OtherFocusReason);
   input_->clear();
@@ -199,8 +177,13 @@ TEST_F(EditTest, HugePasteIsKeptWholeAndReadAsAShortString) {
   QTest::keySequence(input_, QKeySequence::Paste);
 
   EXPECT_EQ(seen_.size(), 1u);
-  EXPECT_EQ(input_->text().size(), pasted.size());
+  EXPECT_EQ(input_->text(), pasted.left(vcl::kMaxEditLength));
   EXPECT_EQ(input_->Text(), QString(254, QLatin1Char('7')) + clef);
+  // Typing at the limit adds nothing; a key still edits.
+  QTest::keyClick(input_, Qt::Key_9);
+  EXPECT_EQ(input_->text().size(), vcl::kMaxEditLength);
+  QTest::keyClick(input_, Qt::Key_Backspace);
+  EXPECT_EQ(input_->text().size(), vcl::kMaxEditLength - 1);
 }
 
 // A read-only result field takes the focus and copies, but typing changes nothing.
@@ -411,7 +394,7 @@ TEST_F(EditTest, AccessibleDescriptionFollowsTheTooltipText) {
 TEST_F(EditTest, KeepsOneLevelOfUndoAndNoGrowingHistory) {
   input_->setFocus(Qt::OtherFocusReason);
   QTest::keyClicks(input_, "12");
-  QApplication::clipboard()->setText(QString(100000, u'7'));
+  QApplication::clipboard()->setText(QString(3000, u'7'));
   QTest::keyClick(input_, Qt::Key_V, Qt::ControlModifier);
   QTest::keyClicks(input_, "3");
   QCoreApplication::processEvents();
@@ -419,7 +402,7 @@ TEST_F(EditTest, KeepsOneLevelOfUndoAndNoGrowingHistory) {
   seen_.clear();
 
   // Undo gives back the text before the last change; a second undo, or redo, the change again.
-  const QString all = QStringLiteral("12") + QString(100000, u'7') + QStringLiteral("3");
+  const QString all = QStringLiteral("12") + QString(3000, u'7') + QStringLiteral("3");
   QTest::keySequence(input_, QKeySequence::Undo);
   EXPECT_EQ(input_->text(), all.chopped(1));
   QTest::keySequence(input_, QKeySequence::Undo);
@@ -456,7 +439,9 @@ TEST_F(EditTest, ContextMenuUndoIsTheFieldsOwn) {
 // Long texts pasted, typed over or deleted are single edits of the field's own: each raises one
 // change event and leaves nothing in the toolkit's history, even before the event loop runs.
 TEST_F(EditTest, LongEditsAreTheFieldsOwnAndKeepNoHistory) {
+  // Longer than the limit: what fits beside the two characters there goes in.
   const QString longText(100000, u'9');
+  const QString kept = longText.left(vcl::kMaxEditLength - 2);
   input_->setFocus(Qt::OtherFocusReason);
   QTest::keyClicks(input_, "12");
   input_->setCursorPosition(1);
@@ -464,8 +449,8 @@ TEST_F(EditTest, LongEditsAreTheFieldsOwnAndKeepNoHistory) {
   seen_.clear();
 
   QTest::keyClick(input_, Qt::Key_V, Qt::ControlModifier);  // pasted at the caret
-  EXPECT_EQ(input_->text(), QStringLiteral("1") + longText + QStringLiteral("2"));
-  EXPECT_EQ(input_->cursorPosition(), 1 + 100000);
+  EXPECT_EQ(input_->text(), QStringLiteral("1") + kept + QStringLiteral("2"));
+  EXPECT_EQ(input_->cursorPosition(), 1 + kept.size());
   EXPECT_FALSE(input_->isUndoAvailable());
 
   input_->selectAll();
@@ -474,7 +459,7 @@ TEST_F(EditTest, LongEditsAreTheFieldsOwnAndKeepNoHistory) {
   EXPECT_FALSE(input_->isUndoAvailable());
 
   QTest::keySequence(input_, QKeySequence::Undo);  // one level back: the long text
-  EXPECT_EQ(input_->text(), QStringLiteral("1") + longText + QStringLiteral("2"));
+  EXPECT_EQ(input_->text(), QStringLiteral("1") + kept + QStringLiteral("2"));
   input_->selectAll();
   QTest::keyClick(input_, Qt::Key_Backspace);
   EXPECT_EQ(input_->text(), QString());

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -21,10 +22,13 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "Unit1.h"
 #include "app_fixture.h"
@@ -36,6 +40,7 @@
 #include "test_measures.h"
 #include "tests/support/case_name.h"
 #include "vcl/application.h"
+#include "vcl/display.h"
 #include "vcl/edit.h"
 #include "vcl/error_boxes.h"
 #include "vcl/guard.h"
@@ -443,7 +448,7 @@ class ShellDeathTest : public ::testing::Test {
     int argc = 1;
     const int code = vcl::runApplication(argc, argv, makeForms);
     std::fprintf(stderr, "run ended with %d, Form1 %s\n", code, Form1 != nullptr ? "set" : "empty");
-    std::exit(code);
+    vcl::halt(code);
   }
 
   // The same on `platform` with the real boxes.
@@ -453,7 +458,7 @@ class ShellDeathTest : public ::testing::Test {
     static char* argv[] = {name, nullptr};
     const int code = vcl::runApplication(1, argv, makeForms);
     std::fprintf(stderr, "run ended with %d\n", code);
-    std::exit(code);
+    vcl::halt(code);
   }
 };
 
@@ -657,7 +662,7 @@ TEST_F(ShellDeathTest, AThreadThatCannotStartEndsTheProgramWithCode1) {
         std::fprintf(stderr, "%s\n", running.tryAcquire(1, 5000) ? "ran" : "waited in vain");
         std::exit(9);
       },
-      ::testing::ExitedWithCode(1), "\napp_tests: Out of system resources\\.\n$");
+      ::testing::ExitedWithCode(1), "(^|\n)app_tests: Out of system resources\\.\n$");
 }
 
 // Memory that runs out while the display is opened (here: while its platform plugin is loaded) is
@@ -775,6 +780,112 @@ TEST(StalledDisplay, IsGivenUpWithCode255) {
   EXPECT_EQ(r.err, "factors: cannot open the display\n");
 }
 
+// The system's monotonic clock in milliseconds, the clock of the test build's close hook.
+long long monotonicMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The moment the test build's close hook closed the main window, from its line on standard error.
+std::optional<long long> closedAt(const std::string& err) {
+  std::smatch m;
+  static const std::regex kLine("closing at ([0-9]+) ms\n");
+  if (!std::regex_search(err, m, kLine)) return std::nullopt;
+  return std::stoll(m[1]);
+}
+
+// On Wayland, closing the main window ends the program with status 0 at once, as on X: the
+// toolkit's teardown of its Wayland connection, which can wait for ever, does not run.
+TEST(Wayland, ClosingTheMainWindowEndsTheProgramWithin1SecondWithStatus0) {
+  const app_test::HeadlessCompositor compositor;
+  if (compositor.socket().empty()) GTEST_SKIP() << "weston's headless back end did not start";
+  app_test::ProcessLimits limits;
+  limits.timeoutSeconds = 60;
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    const app_test::ProcessResult r =
+        app_test::runProcess(FACTORS_TEST_BUILD, {},
+                             {{"QT_QPA_PLATFORM", "wayland"},
+                              {"WAYLAND_DISPLAY", compositor.socket()},
+                              {"XDG_RUNTIME_DIR", compositor.runtimeDir()},
+                              {"FACTORS_TEST_CLOSE_MS", "300"}},
+                             {"DISPLAY"}, limits);
+    const long long ended = monotonicMs();
+    ASSERT_FALSE(r.timedOut) << "still running 60 s after its start";
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.code;
+    EXPECT_EQ(r.code, 0);
+    const std::optional<long long> closed = closedAt(r.err);
+    ASSERT_TRUE(closed.has_value()) << r.err;
+    EXPECT_LT(ended - *closed, 1000) << "ended " << ended - *closed << " ms after the close";
+    // Nothing but the hook's own line.
+    EXPECT_TRUE(std::regex_match(r.err, std::regex("closing at [0-9]+ ms\n"))) << r.err;
+  }
+}
+
+// In normal use the window writes nothing to standard error: with XDG_RUNTIME_DIR unset, and
+// with a locale that is not installed (which has no compose table for the keyboard), through a
+// key typed into N and the close.
+TEST(QuietWindow, WritesNothingOnStandardErrorInNormalUse) {
+  const app_test::VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "no virtual display";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> set;
+  } cases[] = {
+      {"no XDG_RUNTIME_DIR", {}},
+      {"an unknown LANG", {{"LANG", "xx_YY.UTF-8"}}},
+  };
+  // The window closes itself 2 s after it is shown; meanwhile a key is typed into N.
+  const std::string script =
+      std::string("\"$0\" & app=$!\n") +
+      "w=$(xdotool search --sync --onlyvisible --name '^End-of-Period Compound Interest "
+      "Factors$' | head -n1)\n"
+      "xdotool windowfocus --sync \"$w\" && xdotool type 5\n"
+      "wait \"$app\"\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> set = c.set;
+    set["DISPLAY"] = display.name();
+    set["QT_QPA_PLATFORM"] = "xcb";
+    set["FACTORS_TEST_CLOSE_MS"] = "2000";
+    app_test::ProcessLimits limits;
+    limits.timeoutSeconds = 60;
+    const app_test::ProcessResult r =
+        app_test::runProcess("/bin/sh", {"-c", script, FACTORS_TEST_BUILD}, set,
+                             {"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "LC_ALL", "LC_CTYPE"}, limits);
+    ASSERT_TRUE(r.exited && !r.timedOut) << r.code;
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(std::regex_match(r.err, std::regex("closing at [0-9]+ ms\n"))) << r.err;
+  }
+}
+
+// The X server going away under the open window ends the program with status 254 and one line.
+TEST(LostDisplay, EndsWithStatus254AndOneLine) {
+  app_test::VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "no virtual display";
+  std::thread server([&display] {
+    app_test::ProcessLimits wait;
+    wait.timeoutSeconds = 30;
+    app_test::runProcess("/usr/bin/xdotool",
+                         {"search", "--sync", "--onlyvisible", "--name",
+                          "^End-of-Period Compound Interest Factors$"},
+                         {{"DISPLAY", display.name()}}, {}, wait);
+    display.stop();
+  });
+  app_test::ProcessLimits limits;
+  limits.timeoutSeconds = 60;
+  const app_test::ProcessResult r = app_test::runProcess(
+      FACTORS_EXECUTABLE, {}, {{"DISPLAY", display.name()}, {"QT_QPA_PLATFORM", "xcb"}},
+      {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}, limits);
+  server.join();
+  ASSERT_FALSE(r.timedOut);
+  ASSERT_TRUE(r.exited) << "ended by signal " << r.code;
+  EXPECT_EQ(r.code, vcl::kExitDisplayLost);
+  EXPECT_EQ(r.code, 254);
+  EXPECT_EQ(r.err, "factors: the connection to the display was lost\n");
+}
+
 // The boxes' test hook is in the test build alone: the shipped program holds no trace of it.
 std::string fileBytes(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -785,9 +896,10 @@ TEST(TestHook, IsInTheTestBuildAndNotInTheShippedProgram) {
   const std::string shipped = fileBytes(FACTORS_EXECUTABLE);
   const std::string testBuild = fileBytes(FACTORS_TEST_BUILD);
   ASSERT_GT(shipped.size(), 10000u);
-  constexpr std::string_view kHook = "FACTORS_TEST_MESSAGE_BOXES";
-  EXPECT_EQ(shipped.find(kHook), std::string::npos);
-  EXPECT_NE(testBuild.find(kHook), std::string::npos);
+  for (const std::string_view hook : {"FACTORS_TEST_MESSAGE_BOXES", "FACTORS_TEST_CLOSE_MS"}) {
+    EXPECT_EQ(shipped.find(hook), std::string::npos) << hook;
+    EXPECT_NE(testBuild.find(hook), std::string::npos) << hook;
+  }
 }
 
 }  // namespace

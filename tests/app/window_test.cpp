@@ -335,4 +335,146 @@ TEST_F(WindowTest, AResultFieldKeepsItsSelectionWhenItsTextStaysTheSame) {
   EXPECT_EQ(Form1->Edit3->Hint(), QStringLiteral("(F/P,10.0%,10) = 2.59374"));
 }
 
+// ---------------------------------------------------------------------------------------------
+// What a result field shows of a text too wide for it, read on the painted pixels.
+
+// How dark a pixel is: 0 for the field's white, 255 for its black text.
+int ink(QRgb pixel) { return 255 - qGray(pixel); }
+
+// The field as it paints now.
+QImage painted(QWidget* field) {
+  return field->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The same text painted whole by the toolkit: a read-only field as wide as the window, in the
+// field's font, without the focus.
+QImage paintedWhole(vcl::TEdit* field) {
+  vcl::TEdit wide;
+  wide.setReadOnly(true);
+  wide.setFont(field->font());
+  wide.resize(400, field->height());
+  wide.setText(field->text());
+  wide.setCursorPosition(0);
+  return painted(&wide);
+}
+
+// Ink in columns [from, to) of the rows inside the frame.
+int inkIn(const QImage& image, int from, int to) {
+  int sum = 0;
+  for (int y = 2; y < image.height() - 2; ++y) {
+    for (int x = std::max(from, 0); x < std::min(to, image.width()); ++x) {
+      sum += ink(image.pixel(x, y));
+    }
+  }
+  return sum;
+}
+
+// The smallest mean difference, per pixel, between columns [from, to) of `reference` and the same
+// width of `image` at any column, on the rows inside the frame.
+double bestMatch(const QImage& image, const QImage& reference, int from, int to) {
+  double best = 255;
+  const int width = to - from;
+  for (int at = 0; at + width <= image.width(); ++at) {
+    long diff = 0;
+    for (int y = 2; y < image.height() - 2; ++y) {
+      for (int x = 0; x < width; ++x) {
+        diff += std::abs(ink(image.pixel(at + x, y)) - ink(reference.pixel(from + x, y)));
+      }
+    }
+    best = std::min(best, static_cast<double>(diff) / (width * (image.height() - 4)));
+  }
+  return best;
+}
+
+struct LongTextCase {
+  const char* n;
+  const char* rate;
+  const char* text;  // a result that these inputs give
+};
+
+void PrintTo(const LongTextCase& c, std::ostream* os) { *os << c.text; }
+
+class ResultFieldText : public WindowTest, public ::testing::WithParamInterface<LongTextCase> {
+ protected:
+  // What the field shows without the focus: no glyph cut at its right edge, its first characters
+  // those of the text as the toolkit paints them, a scientific text's exponent, and the text
+  // whole when it fits.
+  static void expectReadable(vcl::TEdit* field, const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_FALSE(field->hasFocus());
+    const QImage shown = painted(field);
+    const QImage whole = paintedWhole(field);
+    const QFontMetrics fm = field->fontMetrics();
+    const QString text = field->text();
+    // The frame takes two pixels on each side, the text's line two more inside it.
+    const int lineLeft = 4;
+    const int lineRight = field->width() - 4;
+    EXPECT_EQ(inkIn(shown, lineRight, field->width() - 2), 0) << "a glyph cut at the right edge";
+    // Where the toolkit would place the glyphs differs by a fraction of a pixel between a field
+    // whose text fits and one that scrolls; the pixels are compared with that much leeway.
+    const double leeway = 12.0;
+    if (lineLeft + fm.horizontalAdvance(text) < lineRight - 1) {
+      EXPECT_LT(bestMatch(shown, whole, 0, lineRight), leeway) << "a text that fits is not whole";
+      return;
+    }
+    // The first two characters where the toolkit draws them.
+    const int leading = lineLeft + fm.horizontalAdvance(text.left(2));
+    EXPECT_LT(bestMatch(shown.copy(0, 0, leading + 1, shown.height()), whole, 0, leading), leeway)
+        << "the first characters are not the text's";
+    // Hidden characters are marked: something is drawn between the leading characters and the
+    // right edge, and it is not the text cut short.
+    EXPECT_GT(inkIn(shown, leading, lineRight), 0);
+    const qsizetype e = text.indexOf(u'E');
+    if (e > 0) {
+      const int from = lineLeft + fm.horizontalAdvance(text.left(e));
+      const int to = lineLeft + fm.horizontalAdvance(text);
+      EXPECT_LT(bestMatch(shown, whole, from, to), leeway)
+          << "the exponent " << text.mid(e).toStdString() << " is not on view";
+    }
+  }
+};
+
+TEST_P(ResultFieldText, IsWholeOrMarkedAndCopiedWhole) {
+  const LongTextCase& c = GetParam();
+  // N first without a recalculation (with the other input's 10 % it may overflow), then the rate
+  // pasted.
+  Form1->Edit1->setText(QString::fromUtf8(c.n));
+  QApplication::clipboard()->setText(QString::fromUtf8(c.rate));
+  QTest::keyClick(Form1->Edit2, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(Form1->Edit2, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(boxes_.boxes.empty());
+  const auto fields = Form1->resultEdits();
+  const auto found = std::find_if(fields.begin(), fields.end(), [&](vcl::TEdit* f) {
+    return f->text() == QLatin1String(c.text);
+  });
+  ASSERT_NE(found, fields.end()) << "no field shows " << c.text;
+  vcl::TEdit* field = *found;
+
+  expectReadable(field, "after the recalculation");
+
+  // Through the field with Tab (it selects the whole text and scrolls to its end), Ctrl+C, End,
+  // and on.
+  tabTo(field);
+  QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), QLatin1String(c.text));
+  QTest::keyClick(field, Qt::Key_End);
+  QTest::keyClick(field, Qt::Key_Tab);
+  expectReadable(field, "after the focus passed through");
+
+  // Clicked into at its end, and left by a click into an input.
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 4, field->height() / 2));
+  ASSERT_TRUE(field->hasFocus());
+  QTest::mouseClick(Form1->Edit1, Qt::LeftButton);
+  expectReadable(field, "after a click into it and away");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ResultFieldText,
+                         ::testing::Values(LongTextCase{"875", "10", "1.65424E36"},
+                                           LongTextCase{"3", "-554118500000000", "-1.70141E38"},
+                                           LongTextCase{"32767", "0.001", "27939.80000"},
+                                           LongTextCase{"1", "-12345800", "-123457.00000"},
+                                           LongTextCase{"1", "-90", "10.00000"},
+                                           LongTextCase{"1", "-200", "-1.00000"},
+                                           LongTextCase{"10", "10", "2.59374"}));
+
 }  // namespace

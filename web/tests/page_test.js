@@ -373,6 +373,11 @@ test("the decimal separator is the locale's", async (t) => {
   await page.keyboard.type('7,5');
   const expected = nativeAnswer('12', '7.5');
   assert.deepEqual(await values(page), expected.texts.map((v) => v.replace('.', ',')));
+  // A result too long for its field keeps its whole part before this separator.
+  await setInput(page, 'Edit1', '32767');
+  await setInput(page, 'Edit2', '0,001');
+  assert.equal(await page.$eval('#Edit6', (e) => e.value), '27939,80000');
+  assert.match(await page.$eval('#Edit6-shown', (e) => e.textContent), /^27939(,\d+)?\u2026$/u);
   await setInput(page, 'Edit2', '7.5');
   assert.deepEqual(await errorBox(page),
                    {caption: 'factors', text: "'7.5' is not a valid floating point value."});
@@ -680,14 +685,20 @@ async function startServe(t) {
   const server = childProcess.spawn('bash', [script, 'serve'], {
     env: {...process.env, PORT: '0'},
     stdio: ['ignore', 'pipe', 'inherit'], detached: true});
-  t.after(() => process.kill(-server.pid));
-  let out = '';
-  for await (const chunk of server.stdout) {
-    out += chunk;
-    const m = out.match(/http:\/\/127\.0\.0\.1:\d+\/factors\.html/);
-    if (m) return m[0];
-  }
-  throw new Error(`scripts/web.sh serve said ${out}`);
+  t.after(() => {
+    if (server.exitCode === null && server.signalCode === null) process.kill(-server.pid);
+  });
+  // Its output stays open and read to the end: a server whose output pipe closes dies on its
+  // next line.
+  return new Promise((resolve, reject) => {
+    let out = '';
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = out.match(/http:\/\/127\.0\.0\.1:\d+\/factors\.html \(/);
+      if (m) resolve(m[0].slice(0, -2));
+    });
+    server.on('exit', () => reject(new Error(`scripts/web.sh serve ended: ${out}`)));
+  });
 }
 
 function get(url, headers) {
