@@ -88,6 +88,14 @@ class ExactPoly {
     }
   }
 
+  // What taylorShiftOne() would cost in limb operations, at most: a caller with a budget asks
+  // before it starts.
+  std::uint64_t taylorShiftCost() const {
+    if (count_ < 2) return 0;
+    const std::uint64_t d = count_ - 1;
+    return d * (d + 1) / 2 * (width_ + limbsFor(static_cast<int>(count_) + 1));
+  }
+
   // p(x) -> p(x + 1). Returns the limb operations it cost.
   std::uint64_t taylorShiftOne() {
     if (count_ < 2) return 0;
@@ -117,6 +125,42 @@ class ExactPoly {
     std::vector<std::uint32_t> sum(wide.width_, 0);
     for (std::size_t k = 0; k < count_; ++k) wide.addIntoWidth(sum.data(), wide.row(k));
     return wide.signOf(sum.data());
+  }
+
+  // The sign of p at a / 2^m (a <= 2^m, m <= 32): the sign of the sum of c_t a^t 2^(m(d-t)), by
+  // Horner's rule with the powers of two as shifts.
+  int signAtDyadic(std::uint64_t a, int m) const {
+    if (count_ == 0) return 0;
+    const std::size_t d = count_ - 1;
+    int bits = 2;
+    for (std::size_t k = 0; k < count_; ++k) bits = std::max(bits, significantBits(row(k)) + 1);
+    ExactPoly wide;
+    wide.count_ = 2;
+    wide.width_ = limbsFor(bits + static_cast<int>(d) * (m + 2) + 4);
+    wide.limbs_.assign(2 * wide.width_, 0);
+    std::uint32_t* value = wide.row(0);
+    std::uint32_t* term = wide.row(1);
+    auto set = [&](std::uint32_t* to, std::size_t k) {
+      const std::uint32_t* c = row(k);
+      const std::uint32_t fill = c[width_ - 1] >> 31 ? ~0u : 0u;
+      for (std::size_t j = 0; j < wide.width_; ++j) to[j] = j < width_ ? c[j] : fill;
+    };
+    set(value, d);
+    std::vector<std::uint32_t> scratch(wide.width_);
+    for (std::size_t t = d; t-- > 0;) {
+      // value x a, with a of up to 33 bits as two small factors' sum.
+      std::copy(value, value + wide.width_, scratch.begin());
+      wide.multiplySmall(value, static_cast<std::uint32_t>(a));
+      if (a >> 32) {
+        wide.shiftLeft(scratch.data(), 32);
+        wide.multiplySmall(scratch.data(), static_cast<std::uint32_t>(a >> 32));
+        wide.addIntoWidth(value, scratch.data());
+      }
+      set(term, t);
+      wide.shiftLeft(term, m * static_cast<int>(d - t));
+      wide.addIntoWidth(value, term);
+    }
+    return wide.signOf(value);
   }
 
   // The sign of the j-th derivative of p at a / b (b > 0), exactly: the sign of

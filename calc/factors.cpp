@@ -13,7 +13,7 @@ namespace {
 template <bool kKeep>
 [[gnu::noinline]] void runSteps(Extended r, Extended& fp, Extended& pf, StoreLoad& fpStore,
                                 StoreLoad& pfStore, int from, int to, int& steps,
-                                Extended* fpTrail = nullptr, Extended* pfTrail = nullptr) {
+                                LoopValue* fpTrail = nullptr, LoopValue* pfTrail = nullptr) {
   Extended fpValue = fp;
   Extended pfValue = pf;
   for (int k = from; k <= to; ++k) {
@@ -22,8 +22,8 @@ template <bool kKeep>
     if constexpr (kKeep) {
       // The kept values lie off the loop's critical path; a failing store above leaves steps at
       // the last step that succeeded.
-      fpTrail[k] = fpValue;
-      pfTrail[k] = pfValue;
+      fpTrail[k] = static_cast<LoopValue>(fpValue);
+      pfTrail[k] = static_cast<LoopValue>(pfValue);
       steps = k;
     }
   }
@@ -62,7 +62,7 @@ void Compounding::advanceTo(std::int16_t n) {
   }
 }
 
-void Compounding::advanceTo(std::int16_t n, Extended* fp, Extended* pf) {
+void Compounding::advanceTo(std::int16_t n, LoopValue* fp, LoopValue* pf) {
   assert(n >= n_);
   if (failure_) std::rethrow_exception(failure_);
   n_ = n;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <string_view>
+#include <type_traits>
 
 #include "calc/real48.h"
 
@@ -51,6 +52,11 @@ FactorSet computeFactors(std::int16_t n, Real48 rate);
 //   loop.advanceTo(10);           // ten steps; loop.factors() == computeFactors(10, store(10))
 //   loop.advanceTo(924);          // the F/P store of step 924 overflows: throws EOverflow, and so
 //                                 // does every later advanceTo or factors()
+// A loop value as a walk keeps it: every one is a loaded six-byte real, which a double holds
+// exactly, and the x87 reads a double faster than its own 80-bit format. The software type keeps
+// its own.
+using LoopValue = std::conditional_t<kSoftExtended, Extended, double>;
+
 class Compounding {
  public:
   explicit Compounding(Real48 rate);  // rate not zero
@@ -70,7 +76,7 @@ class Compounding {
   // as loaded six-byte reals, go to fp[k] and pf[k] (both at least n + 1 long). A cash-flow sum
   // reads the factors of many N from one walk this way. When a step fails, the values before it
   // are kept, the error is raised, and stepsRun() tells how far the loop came.
-  void advanceTo(std::int16_t n, Extended* fp, Extended* pf);
+  void advanceTo(std::int16_t n, LoopValue* fp, LoopValue* pf);
 
   // The number of loop steps that have succeeded.
   int stepsRun() const { return steps_; }

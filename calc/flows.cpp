@@ -2,8 +2,10 @@
 #include "calc/flows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "calc/exact_poly.h"
@@ -36,26 +38,50 @@ constexpr Extended kTiny = 0x1p-100L;
 class FactorWalk {
  public:
   // Walks the loop at `rate` (not zero) to N = n, keeping its values.
-  FactorWalk(Real48 rate, int n) : loop_(rate), fp_(n + 1), pf_(n + 1) {
+  FactorWalk(Real48 rate, int n)
+      : loop_(rate),
+        // Left uninitialised: the walk writes every value that is read.
+        fp_(new LoopValue[static_cast<std::size_t>(n) + 1]),
+        pf_(new LoopValue[static_cast<std::size_t>(n) + 1]) {
     if (n >= 1) {
       try {
-        loop_.advanceTo(static_cast<std::int16_t>(n), fp_.data(), pf_.data());
+        loop_.advanceTo(static_cast<std::int16_t>(n), fp_.get(), pf_.get());
       } catch (const EMathError&) {
         failure_ = std::current_exception();
       }
     }
     reached_ = loop_.stepsRun();
     findSafeRange();
+    // F/P moves one way with N (each step multiplies by the same R and rounds to nearest), so the
+    // N whose F/P lies in the safe range are 1 to safeN_, found by bisection.
+    std::int64_t lo = 0, hi = reached_ + 1;  // inRange(lo) by convention, !inRange(hi)
+    auto inRange = [&](std::int64_t n) {
+      const Extended fp = fp_[n];
+      return fp >= fpLow_ && fp <= fpHigh_;
+    };
+    if (reached_ >= 1 && inRange(1)) {
+      lo = 1;
+      while (hi - lo > 1) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        (inRange(mid) ? lo : hi) = mid;
+      }
+    }
+    safeN_ = static_cast<int>(lo);
   }
+
+  // True when the factor set at n cannot fail, so that P/F(n) is the loop's value as it stands.
+  bool safe(int n) const { return n <= safeN_; }
+  Extended safePf(int n) const { return Extended(pf_[n]); }
 
   // P/F(n) and the whole factor set at n >= 1, loaded; raises computeFactors(n, rate)'s error.
   Extended pf(int n) {
-    if (n <= reached_ && fp_[n] >= fpLow_ && fp_[n] <= fpHigh_) return pf_[n];
+    if (safe(n)) return Extended(pf_[n]);
     return load(all(n)[Factor::kPF]);
   }
   FactorSet all(int n) {
     if (n > reached_) std::rethrow_exception(failure_);
-    return factorsFromLoop(fp_[n], pf_[n], loop_.fraction(), static_cast<std::int16_t>(n));
+    return factorsFromLoop(Extended(fp_[n]), Extended(pf_[n]), loop_.fraction(),
+                           static_cast<std::int16_t>(n));
   }
 
  private:
@@ -87,18 +113,56 @@ class FactorWalk {
   }
 
   Compounding loop_;
-  std::vector<Extended> fp_, pf_;
+  std::unique_ptr<LoopValue[]> fp_, pf_;
   int reached_ = 0;
+  int safeN_ = 0;
   std::exception_ptr failure_;
   Extended fpLow_ = 1, fpHigh_ = 0;  // empty until found
 };
 
+// An amount loaded for the sum over single amounts. On the x87 it is built as a double from the
+// six bytes with integer steps alone (a double holds every six-byte real exactly), which the
+// processor loads in one step; the software type loads it as ever.
+inline Extended loadAmount(Real48 r) {
+#if FACTORS_SOFT_EXTENDED
+  return load(r);
+#else
+  const std::uint64_t w = r.bits();
+  const std::uint64_t e = w & 0xFF;
+  if (e == 0) return 0;
+  const std::uint64_t bits = ((w >> 47) & 1) << 63 | (e - 129 + 1023) << 52 |
+                             ((w >> 8) & ((std::uint64_t{1} << 39) - 1)) << 13;
+  return std::bit_cast<double>(bits);
+#endif
+}
+
+bool counts(Extended a, int only) { return only == 0 || (a != 0 && (a < 0) == (only < 0)); }
+
+// The PW sum over the stretch of single amounts from term k on whose factor sets cannot fail:
+// nothing in the loop calls out, so that the running sum stays in a register. Returns the first
+// term it leaves.
+[[gnu::noinline]] std::size_t addSafeSingles(const std::vector<FlowTerm>& terms, std::size_t k,
+                                             const FactorWalk& walk, int only, Extended& s) {
+  Extended sum = s;
+  for (; k < terms.size(); ++k) {
+    const FlowTerm& t = terms[k];
+    if (t.count != 1 || t.start == 0 || !walk.safe(t.start)) break;
+    const Extended a = loadAmount(t.amount);
+    if (counts(a, only)) sum = sum + a * walk.safePf(t.start);
+  }
+  s = sum;
+  return k;
+}
+
 // The PW sum on a walk that reaches the list's last period.
 Real48 presentWorthOn(const FlowList& list, FactorWalk& walk, int only) {
   Extended s = 0;
-  for (const FlowTerm& t : list.terms) {
+  for (std::size_t k = 0; k < list.terms.size(); ++k) {
+    k = addSafeSingles(list.terms, k, walk, only, s);
+    if (k == list.terms.size()) break;
+    const FlowTerm& t = list.terms[k];
     const Extended a = load(t.amount);
-    if (only != 0 && (a == 0 || (a < 0) != (only < 0))) continue;
+    if (!counts(a, only)) continue;
     Extended v;
     if (t.count == 1) {
       v = t.start == 0 ? a : a * walk.pf(t.start);
@@ -319,6 +383,8 @@ class Isolation {
   // of even multiplicity, in lists of at most kMaxRationalDegree coefficients.
   static constexpr int kRationalDepth = 24;
   static constexpr std::size_t kMaxRationalDegree = 400;
+  static constexpr int kNarrowBits = 30;
+  static constexpr std::size_t kMaxNarrowDegree = 400;
 
   std::optional<std::vector<Isolated>> run(const ExactPoly& p) {
     ExactPoly positive = p;
@@ -343,7 +409,26 @@ class Isolation {
   }
   static Extended xOf(std::uint64_t c, int k) { return ldexp(static_cast<Extended>(c), -k); }
 
+  // Narrows a one-root interval (c / 2^k, (c + 1) / 2^k) of the side's polynomial to a width
+  // of 2^-kNarrowBits by exact signs at dyadic points, so that a root beyond the computable rates
+  // is named near where it lies and the search starts close to it.
+  void narrow(std::uint64_t& c, int& k) const {
+    if (base_ == nullptr || base_->size() > kMaxNarrowDegree || k >= kNarrowBits) return;
+    std::uint64_t lo = c << (kNarrowBits - k), hi = (c + 1) << (kNarrowBits - k);
+    const int sLo = base_->signAtDyadic(lo, kNarrowBits);
+    const int sHi = base_->signAtDyadic(hi, kNarrowBits);
+    if (sLo == 0 || sHi == 0 || sLo == sHi) return;
+    while (hi - lo > 1) {
+      const std::uint64_t mid = lo + (hi - lo) / 2;
+      const int s = base_->signAtDyadic(mid, kNarrowBits);
+      if (s == 0) break;  // a dyadic root: the interval around it stays
+      (s == sLo ? lo : hi) = mid;
+    }
+    if (hi - lo == 1) c = lo, k = kNarrowBits;
+  }
+
   void add(std::uint64_t c, int k, bool negative, bool exact, int multiplicity) {
+    if (!exact) narrow(c, k);
     Isolated r;
     r.exact = exact;
     r.multiplicity = multiplicity;
@@ -398,16 +483,17 @@ class Isolation {
     q.trim();
     q.normalize();
     const ExactPoly base = q;
+    base_ = &base;
     std::vector<Node> stack;
     stack.push_back({std::move(q), 0, 0});
     bool top = true;
     while (!stack.empty()) {
       Node n = std::move(stack.back());
       stack.pop_back();
+      if (spent_ + n.q.taylorShiftCost() > kBudget) return false;
       ExactPoly t = n.q;
       t.reverse();
       spent_ += t.taylorShiftOne();
-      if (spent_ > kBudget) return false;
       const int atOne = t.trim();
       // x = 1 of the whole reversed polynomial is rate 0: counted once, on the negative side.
       if (top && negative && atOne > 0) add(1, 0, true, true, atOne);
@@ -423,20 +509,22 @@ class Isolation {
       ExactPoly left = std::move(n.q);
       left.scaleHalf();
       left.normalize();
+      if (spent_ + left.taylorShiftCost() > kBudget) return false;
       ExactPoly right = left;
       spent_ += right.taylorShiftOne();
-      if (spent_ > kBudget) return false;
       const int atMiddle = right.trim();
       if (atMiddle > 0) add(2 * n.c + 1, n.k + 1, negative, true, atMiddle);
       right.normalize();
       stack.push_back({std::move(right), 2 * n.c + 1, n.k + 1});
       stack.push_back({std::move(left), 2 * n.c, n.k + 1});
     }
+    base_ = nullptr;
     return true;
   }
 
   std::uint64_t spent_ = 0;
   std::vector<Isolated> roots_;
+  const ExactPoly* base_ = nullptr;  // the side's polynomial while it is isolated
 };
 
 // The six-byte rate nearest a rate in percent, held to the rates above -100 and below the largest.
@@ -454,12 +542,16 @@ std::vector<InternalRate> scan(const FlowList& list) {
   std::vector<Probe> grid;
   for (Extended x = -99.99L; x < 1e12L;) {
     grid.push_back(search.probe(orderKey(store(x))));
-    if (x < -1) {
+    // Denser near -100 % and near 0 %, where the factors change fastest.
+    if (x < -50) {
       x = -100 + (x + 100) * 1.25L;
+      if (x > -50) x = -50;
+    } else if (x < -1) {
+      x /= 1.1L;
     } else if (x < 1) {
-      x += 0.125L;
+      x += 0.0625L;
     } else {
-      x *= 1.1L;
+      x *= 1.05L;
     }
     if (x > -1e-3L && x < 1e-3L) x = 1e-3L;
   }
@@ -643,13 +735,14 @@ InternalRates internalRates(const FlowList& list) {
       result.rates.push_back(rate);
       continue;
     }
+    // The interval is open, and its ends may be roots found exactly: the search keeps inside it.
     std::int64_t lo = keyNear(r.lo), hi = keyNear(r.hi);
+    if (hi - lo > 2) ++lo, --hi;
     if (r.exact) {
       lo = keyNear(r.lo - fabs(r.lo) * 1e-9L);
       hi = keyNear(r.hi + fabs(r.hi) * 1e-9L);
     }
-    result.rates.push_back(search.find(std::max(lo - 1, orderKey(store(-100)) + 1),
-                                       std::min(hi + 1, kMaxOrderKey), estimate));
+    result.rates.push_back(search.find(lo, hi, estimate));
   }
   return result;
 }

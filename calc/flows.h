@@ -63,9 +63,6 @@ class FlowListReader {
   // The list read. Raises EConvertError when it holds no entry.
   FlowList finish();
 
-  // The number of the next line.
-  std::size_t nextLine() const { return line_ + 1; }
-
  private:
   std::string separator_;
   FlowList list_;

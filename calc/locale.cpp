@@ -23,23 +23,25 @@ bool breaksALine(std::string_view c) {
 
 }  // namespace
 
+std::string separatorOfDecimalPoint(std::string_view decimalPoint) {
+  if (decimalPoint.empty()) return kDefaultDecimalSeparator;
+  const std::size_t length = charLength(decimalPoint, 0);
+  // A lone byte above 127 belongs to a locale that is not UTF-8; texts here are UTF-8, so it
+  // could never be typed or matched.
+  const std::string_view first = decimalPoint.substr(0, length);
+  if ((length == 1 && static_cast<unsigned char>(first[0]) >= 0x80) || breaksALine(first)) {
+    return kDefaultDecimalSeparator;
+  }
+  return std::string(first);
+}
+
 std::string readDecimalSeparator() {
   const locale_t numeric = newlocale(LC_NUMERIC_MASK, "", locale_t{});
   if (numeric == locale_t{}) return kDefaultDecimalSeparator;
   const char* point = nl_langinfo_l(RADIXCHAR, numeric);
-  std::string separator;
-  if (point != nullptr && *point != '\0') {
-    const std::string_view text(point);
-    const std::size_t length = charLength(text, 0);
-    // A lone byte above 127 belongs to a locale that is not UTF-8; texts here are UTF-8, so it
-    // could never be typed or matched.
-    const std::string_view first = text.substr(0, length);
-    if ((length > 1 || static_cast<unsigned char>(text[0]) < 0x80) && !breaksALine(first)) {
-      separator = first;
-    }
-  }
+  std::string separator = separatorOfDecimalPoint(point != nullptr ? point : "");
   freelocale(numeric);
-  return separator.empty() ? std::string(kDefaultDecimalSeparator) : separator;
+  return separator;
 }
 
 }  // namespace calc

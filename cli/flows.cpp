@@ -1,7 +1,9 @@
 // The cash-flow form: the analysis of calc/flows.h written as shown work or as CSV rows.
 #include "cli/flows.h"
 
+#include <algorithm>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -204,8 +206,25 @@ class Writer {
           money(w.pw) + " x " + factorText(factor(n, calc::Factor::kAP), sep_), money(w.aw));
   }
 
+  // A factor the shown work needs, from one walk of the compounding loop over every N the work
+  // names (in ascending order), made on the first call.
   calc::Real48 factor(int n, calc::Factor f) {
-    return calc::computeFactors(static_cast<std::int16_t>(n), *rates_.rate)[f];
+    if (factors_.empty()) {
+      std::vector<int> needed = {list_.lastPeriod};
+      for (const calc::FlowTerm& t : list_.terms) {
+        if (t.count > 1) needed.push_back(t.count);
+        if (t.count > 1 && t.start > 1) needed.push_back(t.start - 1);
+        if (t.count == 1 && t.start > 0) needed.push_back(t.start);
+      }
+      std::sort(needed.begin(), needed.end());
+      needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
+      calc::Compounding loop(*rates_.rate);
+      for (int k : needed) {
+        loop.advanceTo(static_cast<std::int16_t>(k));
+        factors_.emplace(k, loop.factors());
+      }
+    }
+    return factors_.at(n)[f];
   }
 
   std::string pwText(const std::optional<calc::Real48>& pw) const {
@@ -277,7 +296,7 @@ class Writer {
         break;
       }
       case calc::SolveOutcome::kNotReached:
-      case calc::SolveOutcome::kOnlyAtZero:
+      case calc::SolveOutcome::kOnlyNearZero:
         out_ << name
              << ": no rate gives F/P = FW of the positives / |PW of the negatives| at N = " << n
              << '\n';
@@ -294,6 +313,7 @@ class Writer {
   std::string_view sep_;
   bool terminal_;
   std::ostringstream out_;
+  std::map<int, calc::FactorSet> factors_;
 };
 
 calc::FlowList readStream(std::istream& in, std::string_view sep) {

@@ -6,6 +6,8 @@
 #   3-error.png    after typing an "x" behind the 5: the error box over the window
 #   4-tooltip.png  the pointer resting on the A/P field: its tooltip below it
 #   5-twelve.png   N = 12 at 7.5 %: every result, 18.42370 among them, read from its first digit
+#   6-875.png      N = 875 at 10 %: the results too wide for their fields in their short form, such
+#                  as 1.654…E36 (F/P), with their exponents; the focus in i%
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/screenshots
@@ -61,6 +63,13 @@ xdotool mousemove 0 0
 xdotool key ctrl+a
 xdotool type --delay 150 "12"
 shot 5-twelve.png
+
+# N = 875 and i% = 10, which Tab selects before the typing replaces it.
+xdotool key ctrl+a
+xdotool type --delay 150 "875"
+xdotool key Tab
+xdotool type --delay 150 "10"
+shot 6-875.png
 
 # --- The web page beside the window --------------------------------------------------------------
 # The page of the web build (bash scripts/web.sh build) at N = 12, i% = 7.5, and the window with

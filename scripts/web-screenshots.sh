@@ -7,6 +7,7 @@
 #   web-875-10.png         the page at N = 875, i% = 10: results too long for their fields, shown
 #                          shortened with their exponents
 #   web-phone-875-10.png   the same on a phone's 360-pixel screen, the whole page
+#   tools-*.png            the page's tools and the printed tables (see web/tools_screenshot.js)
 # scripts/screenshots.sh runs it when the web build is there. The window runs alone on a virtual
 # display of its own.
 set -euo pipefail
@@ -37,3 +38,7 @@ echo "screenshots: $out/window-12-7.5.png"
 
 NODE_PATH=build/web/web/tests/npm/node_modules node web/screenshot.js build/web/web/factors.html \
   "$out/web-12-7.5.png" "$out/window-12-7.5.png" "$out/web-beside-window.png"
+
+# The tools beside the window, and the printed tables.
+NODE_PATH=build/web/web/tests/npm/node_modules node web/tools_screenshot.js build/web/web/factors.html \
+  "$out"

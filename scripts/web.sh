@@ -6,7 +6,8 @@
 #   bash scripts/web.sh serve   # serves the page on 127.0.0.1 (gzip-compressed when the browser
 #                               # accepts it) and prints its address (PORT=8000)
 #   bash scripts/web.sh test    # the browser tests and the batch comparison with factors-cli
-#   bash scripts/web.sh bench   # the page's speed in headless Chromium
+#   bash scripts/web.sh bench   # the page's and its tools' speed in headless Chromium, and the
+#                               # batch entry's time beside the native factors-cli --batch
 set -euo pipefail
 cd "$(dirname "$0")/.."
 page=build/web/web/factors.html
@@ -91,6 +92,11 @@ PY
   bench)
     build
     NODE_PATH=build/web/web/tests/npm/node_modules node web/bench/page_bench.js "$page"
+    NODE_PATH=build/web/web/tests/npm/node_modules node web/bench/tools_bench.js "$page"
+    # The batch entry beside the native factors-cli of the default build.
+    cmake --preset default >/dev/null
+    cmake --build --preset default --target factors-cli
+    node web/bench/batch_bench.js build/web/web/factors-batch.js build/default/cli/factors-cli
     ;;
   *)
     sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2

@@ -272,7 +272,197 @@
 
   // --- Cash flows -----------------------------------------------------------------------------
 
-  function flowsChanged() {}
+  // Samples of the curve, fewer for a long list: each costs the list's length in steps.
+  const kChartSamples = 81;
+  const kChartSteps = 400000;
+  // The chart's frame in its own units, which are pixels at the width it is drawn for: its text
+  // keeps its size on a phone too.
+  const kChart = {width: 640, height: 340, left: 72, right: 16, top: 16, bottom: 52};
+  const kNarrowestChart = 300;
+  const svgNs = 'http://www.w3.org/2000/svg';
+
+  // A decimal text of a chart's number, with the page's decimal separator.
+  const decimalText = (v, digits) => v.toFixed(digits).replace('.', decimalSeparator);
+
+  // Round steps for an axis over [low, high]: 1, 2 or 5 times a power of ten, about five of them.
+  function ticks(low, high) {
+    const raw = (high - low) / 5;
+    const power = Math.pow(10, Math.floor(Math.log10(raw)));
+    const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw);
+    const digits = Math.max(0, -Math.floor(Math.log10(step) + 1e-9));
+    const out = [];
+    for (let v = Math.ceil(low / step) * step; v <= high + step * 1e-9; v += step) {
+      out.push({value: v, text: Math.abs(v) < step / 2 ? '0' : axisText(v, step, digits)});
+    }
+    return out;
+  }
+
+  function axisText(v, step, digits) {
+    if (Math.abs(v) >= 1e7 || step < 1e-6) return v.toExponential(2).replace('.', decimalSeparator);
+    return decimalText(v, digits);
+  }
+
+  // The rates of return as the shown work lists them, under its "IRR:" line, one a line:
+  // "  RATE%  (how PW goes there)". The chart marks exactly the rates the tool reports.
+  function reportedRates(text) {
+    const rates = [];
+    const lines = text.split('\n');
+    let at = lines.findIndex((l) => l.startsWith('IRR:'));
+    if (at < 0) return rates;
+    for (++at; at < lines.length; ++at) {
+      const m = lines[at].match(/^ {2}(\S+)%  \((.*)\)$/);
+      if (m === null) break;
+      const kind = m[2].startsWith('beyond') ? 'beyond' :
+          m[2].startsWith('a root of even multiplicity') ? 'double' : 'crossing';
+      rates.push({text: m[1], rate: Number(m[1].replace(decimalSeparator, '.')), kind});
+    }
+    return rates;
+  }
+
+  // The chart's rates: from below the lowest to above the highest of 0 %, the chosen rate and
+  // every rate of return, with room on either side, and never down to -100 %.
+  function chartRange(rates) {
+    let low = Math.min(0, ...rates);
+    let high = Math.max(0, ...rates);
+    const span = Math.max(10, high - low);
+    const floor = (Math.min(0, ...rates) - 100) / 2;
+    low = Math.max(floor, low - 0.12 * span);
+    high += 0.12 * span;
+    return [low, high];
+  }
+
+  // The curve from the module, line by line (see factors_tool_flows_curve).
+  function curveData(text, data) {
+    const num = (t) => (t === '-' ? null : Number(t));
+    for (const line of text.split('\n')) {
+      const f = line.split(' ');
+      if (f[0] === 'rate') data.rate = {rate: Number(f[1]), pw: num(f[2]), pwText: f[3]};
+      if (f[0] === 'pw') data.samples.push([Number(f[1]), num(f[2])]);
+    }
+    return data;
+  }
+
+  // PW against the rate as SVG: the curve, the zero line, every IRR marked on it and the chosen
+  // rate with its PW.
+  function chartSvg(data, rateText) {
+    const room = byId('flowsChart').clientWidth;
+    const width = room > 0 ? Math.max(kNarrowestChart, Math.min(kChart.width, room)) : kChart.width;
+    const c = {...kChart, width, height: Math.round(kChart.height * Math.min(1, 0.3 + width / 914))};
+    const [x0, x1] = data.range;
+    // PW heads for infinity towards -100 %: the scale follows the curve from the lowest rate of
+    // interest on (0 %, the chosen rate, the IRRs with a PW), where the tail goes off the chart.
+    const interest = [0, ...data.irrs.filter((r) => r.kind !== 'beyond').map((r) => r.rate)];
+    if (data.rate !== null) interest.push(data.rate.rate);
+    const from = Math.min(...interest);
+    const shown = data.samples.filter(([x, y]) => y !== null && x >= from).map(([, y]) => y);
+    const ys = shown.length > 0 ? shown :
+        data.samples.map(([, y]) => y).filter((y) => y !== null);
+    if (data.rate !== null && data.rate.pw !== null) ys.push(data.rate.pw);
+    let y0 = Math.min(0, ...ys);
+    let y1 = Math.max(0, ...ys);
+    if (y1 - y0 === 0) y1 = y0 + 1;
+    const pad = (y1 - y0) * 0.06;
+    y0 -= pad;
+    y1 += pad;
+    const px = (x) => c.left + (x - x0) / (x1 - x0) * (c.width - c.left - c.right);
+    const py = (y) => c.top + (y1 - y) / (y1 - y0) * (c.height - c.top - c.bottom);
+    const f = (v) => v.toFixed(2);
+    const bottom = c.height - c.bottom;
+
+    let svg = `<svg xmlns="${svgNs}" viewBox="0 0 ${c.width} ${c.height}" role="img" ` +
+        `aria-labelledby="chartTitle chartDesc" data-x0="${x0}" data-x1="${x1}" ` +
+        `data-left="${c.left}" data-right="${c.width - c.right}">`;
+    const irrWords = data.irrs.map((r) => `${r.text}%`).join(', ');
+    svg += '<title id="chartTitle">PW against the rate</title>';
+    svg += `<desc id="chartDesc">${data.irrs.length === 0 ? 'No IRR' :
+        `IRR at ${escapeHtml(irrWords)}`}${data.rate !== null && data.rate.pw !== null ?
+        `; PW(${escapeHtml(rateText)}%) = ${escapeHtml(data.rate.pwText)}` : ''}.</desc>`;
+    // Grid and axes.
+    for (const t of ticks(x0, x1)) {
+      svg += `<line class="grid" x1="${f(px(t.value))}" x2="${f(px(t.value))}" y1="${c.top}" ` +
+          `y2="${bottom}"/><text class="tick" x="${f(px(t.value))}" y="${bottom + 16}" ` +
+          `text-anchor="middle">${escapeHtml(t.text)}</text>`;
+    }
+    for (const t of ticks(y0, y1)) {
+      svg += `<line class="grid" x1="${c.left}" x2="${c.width - c.right}" y1="${f(py(t.value))}" ` +
+          `y2="${f(py(t.value))}"/><text class="tick" x="${c.left - 6}" y="${f(py(t.value) + 4)}" ` +
+          `text-anchor="end">${escapeHtml(t.text)}</text>`;
+    }
+    svg += `<rect class="frame" x="${c.left}" y="${c.top}" width="${c.width - c.left - c.right}" ` +
+        `height="${bottom - c.top}"/>`;
+    svg += `<line class="zero" x1="${c.left}" x2="${c.width - c.right}" y1="${f(py(0))}" ` +
+        `y2="${f(py(0))}"/>`;
+    svg += `<text class="axis" x="${(c.left + c.width - c.right) / 2}" y="${c.height - 10}" ` +
+        'text-anchor="middle">Rate, i%</text>';
+    svg += `<text class="axis" x="14" y="${(c.top + bottom) / 2}" text-anchor="middle" ` +
+        `transform="rotate(-90 14 ${(c.top + bottom) / 2})">PW</text>`;
+    // The curve, broken where the computation gives no PW.
+    let path = '';
+    let pen = false;
+    for (const [x, y] of data.samples) {
+      if (y === null) {
+        pen = false;
+        continue;
+      }
+      // Far beyond the chart a point only gives the line's direction.
+      const span = y1 - y0;
+      path += `${pen ? 'L' : 'M'}${f(px(x))} ${f(py(Math.max(y0 - 10 * span, Math.min(y1 + 10 * span, y))))}`;
+      pen = true;
+    }
+    svg += `<clipPath id="plotArea"><rect x="${c.left}" y="${c.top}" ` +
+        `width="${c.width - c.left - c.right}" height="${bottom - c.top}"/></clipPath>` +
+        `<path class="curve" clip-path="url(#plotArea)" d="${path}"/>`;
+    // The chosen rate: a line down to the axis and its PW, written at the top of the chart.
+    if (data.rate !== null && data.rate.pw !== null) {
+      const x = px(data.rate.rate);
+      const y = py(data.rate.pw);
+      const right = x > (c.left + c.width - c.right) / 2;
+      svg += `<line class="chosen" x1="${f(x)}" x2="${f(x)}" y1="${c.top}" y2="${bottom}"/>` +
+          `<rect class="rate-mark" x="${f(x - 4)}" y="${f(y - 4)}" width="8" height="8" ` +
+          `data-rate="${data.rate.rate}" data-pw="${data.rate.pw}"/>` +
+          `<text class="label" x="${f(x + (right ? -6 : 6))}" y="${c.top + 14}" ` +
+          `text-anchor="${right ? 'end' : 'start'}">PW(${escapeHtml(rateText)}%) = ` +
+          `${escapeHtml(data.rate.pwText)}</text>`;
+    }
+    // Each IRR on the zero line, labelled on two rows below it (above it when the line runs
+    // near the bottom) so that close ones stay apart.
+    const zero = py(0);
+    const below = zero < bottom - 40;
+    data.irrs.forEach((r, k) => {
+      const x = px(r.rate);
+      const dy = (below ? 1 : -1) * (k % 2 === 0 ? 18 : 32);
+      svg += `<circle class="irr-mark ${r.kind}" cx="${f(x)}" cy="${f(zero)}" r="5" ` +
+          `data-rate="${escapeHtml(r.text)}"><title>IRR ${escapeHtml(r.text)}%</title></circle>` +
+          `<text class="label" x="${f(x)}" y="${f(zero + dy + (below ? 0 : 8))}" ` +
+          `text-anchor="middle">IRR ${escapeHtml(decimalText(r.rate, 2))}%` +
+          `${r.kind === 'beyond' ? ' (no PW there)' : ''}</text>`;
+    });
+    return svg + '</svg>';
+  }
+
+  function flowsChanged() {
+    const list = byId('flowsList').value;
+    const rate = byId('flowsRate').value;
+    const r = runTool(core._factors_tool_flows,
+                      [list, rate, byId('flowsExternal').value, decimalSeparator]);
+    const out = byId('flowsOut');
+    out.classList.toggle('failed', r.status !== kOk);
+    out.textContent = r.status === kOk ? r.out : r.error;
+    const chart = byId('flowsChart');
+    if (r.status !== kOk) {
+      chart.innerHTML = '<p class="note">No chart: the list or a rate cannot be read.</p>';
+      return;
+    }
+    const irrs = reportedRates(r.out);
+    const chosen = rate === '' ? [] : [Number(rate.replace(decimalSeparator, '.'))];
+    const range = chartRange([...irrs.map((x) => x.rate), ...chosen].filter(Number.isFinite));
+    const c = runTool(core._factors_tool_flows_curve,
+                      [list, rate, decimalSeparator, range[0], range[1], kChartSamples,
+                       kChartSteps]);
+    chart.innerHTML = c.status === kOk ?
+        chartSvg(curveData(c.out, {irrs, samples: [], rate: null, range}), rate) :
+        `<p class="note">No chart: ${escapeHtml(c.error)}</p>`;
+  }
 
   // --- Start ----------------------------------------------------------------------------------
 
@@ -296,6 +486,10 @@
                     'solveForRate']) {
     byId(id).addEventListener(id === 'solveFactor' || id.startsWith('solveFor') ? 'change' : 'input',
                               showSolve);
+  }
+
+  for (const id of ['flowsList', 'flowsRate', 'flowsExternal']) {
+    byId(id).addEventListener('input', flowsChanged);
   }
 
   selectTab(tabs[0]);

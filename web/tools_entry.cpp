@@ -14,7 +14,9 @@
 #include <emscripten/emscripten.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -23,12 +25,16 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/errors.h"
+#include "calc/extended.h"
 #include "calc/factors.h"
+#include "calc/flows.h"
 #include "calc/format.h"
 #include "calc/recalc.h"
 #include "calc/short_string.h"
+#include "cli/flows.h"
 #include "cli/solve.h"
 #include "cli/table.h"
 
@@ -99,6 +105,37 @@ ToolAnswer* answerOf(Write write) {
   return answer.release();
 }
 
+// Money as the cash-flow form's shown work writes it: twelve significant digits.
+constexpr int kMoneyPrecision = 12;
+
+// An option of the cash-flow form: an empty field gives none, as leaving the option out does.
+std::optional<std::string> optionOf(const char* text, int bytes) {
+  const std::string_view t = shortText(text, bytes);
+  if (t.empty()) return std::nullopt;
+  return std::string(t);
+}
+
+// A number for the chart's geometry, with the seventeen digits that JavaScript reads back to the
+// same double.
+std::string numberText(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.17g", v);
+  return buffer;
+}
+
+double doubleOf(calc::Real48 v) { return static_cast<double>(calc::load(v)); }
+
+// PW at a rate in percent, or nothing where the computation fails there.
+std::optional<double> pwAt(const calc::FlowList& list, double rate) {
+  try {
+    const calc::Real48 r = calc::store(calc::Extended(rate));
+    if (doubleOf(r) == 0) return std::nullopt;  // a zero rate would count as 1 %
+    return doubleOf(calc::presentWorth(list, r));
+  } catch (const calc::Exception&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -152,6 +189,65 @@ EMSCRIPTEN_KEEPALIVE ToolAnswer* factors_tool_solve(int factor, const char* valu
     } else {
       cli::writePeriods(out, f, shortText(value, valueBytes), shortText(given, givenBytes), sep,
                         false);
+    }
+  });
+}
+
+// factors-cli --flows FILE [--rate RATE] [--err EXTERNAL] for a list given as its text; an empty
+// rate text gives no --rate, an empty external one no --err.
+EMSCRIPTEN_KEEPALIVE ToolAnswer* factors_tool_flows(const char* list, int listBytes,
+                                                    const char* rate, int rateBytes,
+                                                    const char* external, int externalBytes,
+                                                    const char* separator, int separatorBytes) {
+  return answerOf([&](std::ostream& out, ToolAnswer&) {
+    cli::FlowOptions options;
+    options.rateText = optionOf(rate, rateBytes);
+    options.errText = optionOf(external, externalBytes);
+    cli::writeFlows(out, wholeText(list, listBytes), options, wholeText(separator, separatorBytes),
+                    false);
+  });
+}
+
+// The curve of the chart of PW against the rate, one item a line, numbers as JavaScript reads
+// them:
+//   rate RATE PW TEXT    the chosen rate, its PW ("-" where it has none) and that PW as the shown
+//                        work writes money; only with a rate text
+//   pw RATE PW           PW, or "-" where the computation fails, at rates evenly from `low` to
+//                        `high` percent: `samples` of them, or fewer for a long list, so that
+//                        they take about `steps` steps of the compounding loop, but at least 16
+// A list or a rate text that cannot be read fails as the cash-flow form does.
+EMSCRIPTEN_KEEPALIVE ToolAnswer* factors_tool_flows_curve(const char* list, int listBytes,
+                                                          const char* rate, int rateBytes,
+                                                          const char* separator, int separatorBytes,
+                                                          double low, double high, int samples,
+                                                          int steps) {
+  return answerOf([&](std::ostream& out, ToolAnswer&) {
+    const std::string_view sep = wholeText(separator, separatorBytes);
+    const std::optional<std::string> rateText = optionOf(rate, rateBytes);
+    const calc::FlowList flows = calc::readFlowList(wholeText(list, listBytes), sep);
+    const auto pwText = [](std::optional<double> pw) {
+      return pw ? numberText(*pw) : std::string("-");
+    };
+    if (rateText) {
+      const calc::Real48 chosen = calc::rateFromText(*rateText, sep);
+      std::optional<calc::Real48> pw;
+      try {
+        pw = calc::presentWorth(flows, chosen);
+      } catch (const calc::Exception&) {
+      }
+      out << "rate " << numberText(doubleOf(chosen)) << ' '
+          << pwText(pw ? std::optional<double>(doubleOf(*pw)) : std::nullopt) << ' '
+          << (pw ? calc::formatFixed(calc::load(*pw), kMoneyPrecision, cli::kDefaultMoneyDecimals,
+                                     sep)
+                 : "-")
+          << '\n';
+    }
+    constexpr int kFewestSamples = 16;
+    const int n =
+        std::max(kFewestSamples, std::min(samples, steps / std::max(1, flows.lastPeriod)));
+    for (int k = 0; k < n; ++k) {
+      const double x = low + (high - low) * k / (n - 1);
+      out << "pw " << numberText(x) << ' ' << pwText(pwAt(flows, x)) << '\n';
     }
   });
 }

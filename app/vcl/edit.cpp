@@ -289,17 +289,17 @@ void TEdit::paintShortForm(QPainter& painter) {
   const QRect line(contents.x() + kLineMargin,
                    contents.y() + (contents.height() - fm.height() + 1) / 2,
                    contents.width() - 2 * kLineMargin, fm.height());
-  // The toolkit keeps a pixel for the caret and room for glyphs that reach past their advance.
-  const int leftBearing = std::max(0, -fm.minLeftBearing());
-  const int rightBearing = std::max(0, -fm.minRightBearing());
-  const int room = line.width() - 1 - leftBearing - rightBearing;
+  // The toolkit draws a text from the line's start and cuts it at the contents' edge, its own
+  // margin beyond the line: a text whose glyphs end before that edge is on view whole. A pixel is
+  // kept for the edge of the last glyph.
+  const int room = contents.x() + contents.width() - line.x() - 1;
   const QString full = text();
   const QString shown = shortForm(full, fm, room);
   if (shown == full) return;  // it fits: the toolkit has drawn it whole, from its start
   painter.fillRect(contents, palette().brush(QPalette::Base));
   painter.setPen(palette().color(QPalette::Text));
   painter.setFont(font());
-  painter.setClipRect(line);
+  painter.setClipRect(contents);
   painter.drawText(QPoint(line.x(), line.y() + fm.ascent()), shown);
   painter.setClipping(false);
 }

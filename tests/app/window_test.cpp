@@ -406,15 +406,17 @@ class ResultFieldText : public WindowTest, public ::testing::WithParamInterface<
     const QImage whole = paintedWhole(field);
     const QFontMetrics fm = field->fontMetrics();
     const QString text = field->text();
-    // The frame takes two pixels on each side, the text's line two more inside it.
+    // The frame takes two pixels on each side, the text's line two more inside it; the toolkit
+    // cuts the text at the frame, so a cut glyph leaves ink in the last column inside it.
     const int lineLeft = 4;
     const int lineRight = field->width() - 4;
-    EXPECT_EQ(inkIn(shown, lineRight, field->width() - 2), 0) << "a glyph cut at the right edge";
+    const int lastColumn = field->width() - 3;
+    EXPECT_EQ(inkIn(shown, lastColumn, lastColumn + 1), 0) << "a glyph cut at the right edge";
     // Where the toolkit would place the glyphs differs by a fraction of a pixel between a field
     // whose text fits and one that scrolls; the pixels are compared with that much leeway.
     const double leeway = 12.0;
-    if (lineLeft + fm.horizontalAdvance(text) < lineRight - 1) {
-      EXPECT_LT(bestMatch(shown, whole, 0, lineRight), leeway) << "a text that fits is not whole";
+    if (lineLeft + fm.horizontalAdvance(text) < lastColumn) {
+      EXPECT_LT(bestMatch(shown, whole, 0, lastColumn), leeway) << "a text that fits is not whole";
       return;
     }
     // The first two characters where the toolkit draws them.

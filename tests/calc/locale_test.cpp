@@ -137,5 +137,27 @@ INSTANTIATE_TEST_SUITE_P(
         PointCase{"ParagraphSeparator", "<U2029>", "."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The rule on its own, as the batch entry for Node applies it to the decimal point that its host
+// reads: including what no compiled UTF-8 locale can give, an empty point and a lone high byte.
+TEST(SeparatorOfDecimalPoint, TakesTheFirstCharacterThatKeepsALineWhole) {
+  const std::pair<std::string, std::string> cases[] = {{",", ","},
+                                                       {".", "."},
+                                                       {"\xD9\xAB", "\xD9\xAB"},
+                                                       {",.", ","},
+                                                       {"\xC2\xB7x", "\xC2\xB7"},
+                                                       {"", "."},
+                                                       {"\xAB", "."},
+                                                       {"\xD9", "."},
+                                                       {"\t", "."},
+                                                       {"\n", "."},
+                                                       {"\x7F", "."},
+                                                       {"\xC2\x85", "."},
+                                                       {"\xE2\x80\xA8", "."},
+                                                       {"\xE2\x80\xA9", "."}};
+  for (const auto& [point, separator] : cases) {
+    EXPECT_EQ(separatorOfDecimalPoint(point), separator) << testing::PrintToString(point);
+  }
+}
+
 }  // namespace
 }  // namespace calc

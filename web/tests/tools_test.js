@@ -368,3 +368,186 @@ test('axe-core finds nothing on any tool, answers and errors shown', async (t) =
   await chooseTool(page, 'tabFlows');
   assert.deepEqual(await axeViolations(page), []);
 });
+
+// --- Cash flows ---------------------------------------------------------------------------------
+
+// factors-cli --flows on the list as a file, with --rate and --err where their fields hold text.
+function cliFlows(t, list, rate, external) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'factors-flows-'));
+  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
+  const file = path.join(dir, 'list.txt');
+  fs.writeFileSync(file, list);
+  const args = ['--flows', file];
+  if (rate !== '') args.push('--rate', rate);
+  if (external !== '') args.push('--err', external);
+  return cliShown(args);
+}
+
+async function setFlows(page, list, rate, external) {
+  await setField(page, 'flowsList', list);
+  await setField(page, 'flowsRate', rate);
+  await setField(page, 'flowsExternal', external);
+}
+
+const flowsShown = (page) => page.$eval('#flowsOut', (e) => ({text: e.textContent,
+                                                               failed: e.classList.contains('failed')}));
+
+// List, rate, external rate.
+const kFlowCases = [
+  ['-10000\n3000*5\n2000\n', '10', ''],
+  ['-10000\n3000*5\n2000\n', '10', '8'],
+  ['-100\n230\n-132\n', '15', '8'],                 // two IRRs
+  ['-100\n230\n-132\n', '', ''],                    // no rate: the IRRs and the payback
+  ['# a comment\n\n  -500 \n100*7\n', '6.5', ''],
+  ['-1000\n0*3\n1500\n', '4', '4'],
+  ['-100\n50*3\n', '', ''],
+  ['1000\n200*4\n', '10', ''],                      // no sign change
+  ['-100\n100\n', '0', ''],                         // a zero rate is 1 %
+  ['-100\n', '10', ''],                             // N = 0: no FW or AW
+  ['-100\nabc\n', '10', ''],                        // a bad entry names its line
+  ['-100\n5*0\n', '10', ''],
+  ['', '10', ''],                                   // an empty list
+  ['# nothing\n', '10', ''],
+  ['-100\n120\n', 'x', ''],                         // a bad rate
+  ['-100\n120\n', '10', '1e400'],
+  ['100\n120\n', '10', '5'],                        // no negative amount for the ERR
+  ['-1e30\n1e30*2\n', '10', ''],
+];
+
+test('the cash-flow tool prints what factors-cli --flows prints, its errors included', async (t) => {
+  const page = await openPage(t);
+  await chooseTool(page, 'tabFlows');
+  for (const [list, rate, external] of kFlowCases) {
+    await setFlows(page, list, rate, external);
+    const cli = cliFlows(t, list, rate, external);
+    assert.deepEqual(await flowsShown(page), {text: cli.text, failed: !cli.ok},
+                     JSON.stringify([list, rate, external]));
+  }
+});
+
+// The rates of return as factors-cli --flows lists them: "  RATE%  (...)" under "IRR:".
+function cliRates(text) {
+  const lines = text.split('\n');
+  const at = lines.findIndex((l) => l.startsWith('IRR:'));
+  const rates = [];
+  for (let k = at + 1; k > 0 && k < lines.length && lines[k].startsWith('  '); ++k) {
+    rates.push(lines[k].trim().split('%')[0]);
+  }
+  return rates;
+}
+
+// The chart's marks read back from the SVG: each IRR's rate from its place on the rate axis, and
+// where the zero line and the chosen rate's mark are.
+const chartMarks = (page) => page.evaluate(() => {
+  const svg = document.querySelector('#flowsChart svg');
+  if (svg === null) return null;
+  const [x0, x1, left, right] = ['x0', 'x1', 'left', 'right'].map((k) => Number(svg.dataset[k]));
+  const rateAt = (x) => x0 + (x - left) / (right - left) * (x1 - x0);
+  const zero = Number(svg.querySelector('.zero').getAttribute('y1'));
+  const mark = svg.querySelector('.rate-mark');
+  return {
+    irrs: Array.from(svg.querySelectorAll('.irr-mark'), (c) => ({
+      text: c.dataset.rate, at: rateAt(Number(c.getAttribute('cx'))),
+      onZero: Math.abs(Number(c.getAttribute('cy')) - zero) < 0.01,
+    })),
+    pixelRate: (x1 - x0) / (right - left),
+    range: [x0, x1],
+    rate: mark === null ? null :
+        rateAt(Number(mark.getAttribute('x')) + Number(mark.getAttribute('width')) / 2),
+    label: Array.from(svg.querySelectorAll('.label'), (l) => l.textContent),
+    curve: svg.querySelector('.curve').getAttribute('d'),
+    axes: Array.from(svg.querySelectorAll('.axis'), (l) => l.textContent),
+  };
+});
+
+test('the chart marks every IRR that factors-cli reports at its rate on the zero line',
+     async (t) => {
+  const page = await openPage(t);
+  await chooseTool(page, 'tabFlows');
+  for (const [list, rate] of [['-10000\n3000*5\n2000\n', '10'], ['-100\n230\n-132\n', '15'],
+                              ['-100\n230\n-132\n', '25'], ['-1000\n3600\n-4310\n1716\n', '5'],
+                              ['-100\n50*3\n', ''], ['1000\n200*4\n', '10']]) {
+    await setFlows(page, list, rate, '');
+    const marks = await chartMarks(page);
+    const reported = cliRates(cliFlows(t, list, rate, '').text);
+    assert.deepEqual(marks.irrs.map((m) => m.text), reported, list);
+    for (const m of marks.irrs) {
+      assert.ok(Math.abs(m.at - Number(m.text)) <= marks.pixelRate / 2, `${m.text} at ${m.at}`);
+      assert.ok(m.onZero, m.text);
+      assert.ok(m.at > marks.range[0] && m.at < marks.range[1]);
+    }
+    assert.deepEqual(marks.axes, ['Rate, i%', 'PW']);
+    if (rate !== '') {
+      assert.ok(Math.abs(marks.rate - Number(rate)) <= marks.pixelRate / 2);
+      // The chosen rate's PW as the shown work's result line has it.
+      const pw = cliFlows(t, list, rate, '').text.split('\n')[2].replace(/^\s*= /, '');
+      assert.ok(marks.label.includes(`PW(${rate}%) = ${pw}`), marks.label.join(' | '));
+    } else {
+      assert.equal(marks.rate, null);
+    }
+  }
+});
+
+test('the chart is drawn again on every change of the list or the rate', async (t) => {
+  const page = await openPage(t);
+  await chooseTool(page, 'tabFlows');
+  await setFlows(page, '-10000\n3000*5\n2000\n', '10', '');
+  const one = await chartMarks(page);
+  assert.equal(one.irrs.length, 1);
+  // A typed change of the list: two IRRs now.
+  await page.focus('#flowsList');
+  await page.$eval('#flowsList', (e) => e.setSelectionRange(0, e.value.length));
+  await page.keyboard.type('-100\n230\n-132');
+  const two = await chartMarks(page);
+  assert.deepEqual(two.irrs.map((m) => m.text), cliRates(cliFlows(t, '-100\n230\n-132', '10', '').text));
+  assert.equal(two.irrs.length, 2);
+  assert.notEqual(two.curve, one.curve);
+  // A new rate moves its mark and leaves the IRRs.
+  await page.focus('#flowsRate');
+  await page.keyboard.press('End');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('18');
+  const moved = await chartMarks(page);
+  assert.ok(Math.abs(moved.rate - 18) <= moved.pixelRate / 2);
+  assert.deepEqual(moved.irrs.map((m) => m.text), two.irrs.map((m) => m.text));
+  // A list that cannot be read leaves no chart of the old one.
+  await setField(page, 'flowsList', '-100\nabc');
+  assert.equal(await chartMarks(page), null);
+});
+
+// --- The module's unpacking ---------------------------------------------------------------------
+
+// inflate.js against zlib on stored, fixed-code and dynamic-code blocks and long repeats.
+test('the page\'s DEFLATE decoder gives back what zlib packed, in every block type', () => {
+  const vm = require('node:vm');
+  const zlib = require('node:zlib');
+  const source = fs.readFileSync(path.join(__dirname, '..', 'inflate.js'), 'utf8');
+  const {inflateRaw, inflateBase64} =
+      vm.runInNewContext(`${source}\n({inflateRaw, inflateBase64})`, {atob, Uint8Array, Uint16Array,
+                                                                      Uint32Array, Error, Math});
+  let seed = 7;
+  const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const inputs = [
+    Buffer.alloc(0),
+    Buffer.from('abc'),
+    Buffer.from('factors '.repeat(5000)),                                  // long repeats
+    Buffer.from(Array.from({length: 70000}, () => Math.floor(random() * 256))),  // noise
+    Buffer.from(Array.from({length: 50000}, (_, k) => (k * k) % 61 + (random() < 0.1 ? 100 : 0))),
+    fs.readFileSync(process.env.FACTORS_PAGE),
+  ];
+  for (const input of inputs) {
+    for (const level of [0, 1, 6, 9]) {
+      const packed = zlib.deflateRawSync(input, {level});
+      const what = `${input.length} bytes at level ${level}`;
+      assert.ok(Buffer.from(inflateRaw(packed, input.length)).equals(input), what);
+      assert.ok(Buffer.from(inflateRaw(packed)).equals(input), `${what}, no size given`);
+      assert.ok(Buffer.from(inflateBase64(packed.toString('base64'), input.length)).equals(input));
+    }
+  }
+  // Data cut short is refused, not read as if it ended there.
+  for (const input of [inputs[3], inputs[5]]) {
+    const packed = zlib.deflateRawSync(input);
+    assert.throws(() => inflateRaw(packed.subarray(0, packed.length >> 1)), /inflate: /);
+  }
+});
