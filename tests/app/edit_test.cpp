@@ -144,6 +144,42 @@ TEST_F(EditTest, SetTextWithTheSameTextKeepsTheSelection) {
   EXPECT_EQ(result_->cursorPosition(), 0);
 }
 
+// The short form of a text too wide for its room: as many leading characters as fit before the
+// ellipsis, the kept part ending in a digit, a scientific text's exponent always whole; the
+// shortest form when even that does not fit, so that a mark is always there.
+TEST(ShortForm, KeepsTheLeadingDigitsAndTheExponent) {
+  QFont font(QStringLiteral("DejaVu Sans Condensed"));
+  font.setPixelSize(13);
+  const QFontMetrics fm(font);
+  const auto width = [&](const char* text) {
+    return fm.horizontalAdvance(QString::fromUtf8(text));
+  };
+  struct Case {
+    const char* text;
+    int room;
+    const char* shown;
+  } cases[] = {
+      {"2.59374", width("2.59374"), "2.59374"},
+      {"1.65424E36", width("1.65424E36"), "1.65424E36"},
+      // The mark is wider than a digit: one pixel short of the whole text leaves out two digits.
+      {"1.65424E36", width("1.65424E36") - 1, "1.654…E36"},
+      {"1.65424E36", width("1.6…E36"), "1.6…E36"},
+      // Room for "1.…E36" but not for "1.6…E36": the separator is not left before the mark.
+      {"1.65424E36", width("1.6…E36") - 1, "1…E36"},
+      {"-1.70141E38", width("-1…E38"), "-1…E38"},
+      {"-1.70141E38", 1, "-1…E38"},
+      {"27939.80000", width("27939.8…"), "27939.8…"},
+      {"-123457.00000", width("-123457.0…"), "-123457.0…"},
+      {"-1.00000", width("-1.0…"), "-1.0…"},
+      {"-1.00000", width("-1.0…") - 1, "-1…"},
+      {"6.0E-5", width("6.0E-5") - 1, "6…E-5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(vcl::shortForm(QString::fromUtf8(c.text), fm, c.room), QString::fromUtf8(c.shown))
+        << c.text << " in " << c.room;
+  }
+}
+
 TEST(CutToChars, CountsCodePointsAndNeverSplitsAPair) {
   const QString clef = QString::fromUcs4(U"\U0001D11E");  // one character, two UTF-16 units
   const QChar lone(static_cast<char16_t>(0xD800));
