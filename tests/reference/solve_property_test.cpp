@@ -135,6 +135,11 @@ std::string judge(const Question& q, const calc::RateSolution& s, Tally& tally) 
       model.factors[static_cast<int>(q.f)] != s.value.bytes()) {
     return "the exact model disagrees at the answer";
   }
+  // A factor that does not depend on the rate is promised only the nearest rate the search found.
+  const bool flat = (q.n == 1 && q.f != Factor::kFP && q.f != Factor::kPF && q.f != Factor::kAP &&
+                     q.f != Factor::kPA) ||
+                    (q.n == 2 && q.f == Factor::kFG);
+  if (flat) return s.unique ? "a factor that does not depend on the rate, unique" : "";
   const Extended x = calc::load(s.rate);
   const Extended delta = calc::fabs(x) * 1e-6L;
   auto beyond = [&](std::int64_t k) {
