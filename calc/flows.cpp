@@ -241,6 +241,23 @@ class RootSearch {
     return r;
   }
 
+  // The answer at `key` or its neighbour, when one of the two has PW zero or they have opposite
+  // signs.
+  std::optional<InternalRate> nearExact(std::int64_t key) {
+    const Probe at = probe(key);
+    if (!at.pw) return std::nullopt;
+    if (at.sign() == 0) return answerAt(at);
+    for (std::int64_t k : {key - 1, key + 1}) {
+      const Probe n = probe(k);
+      if (n.pw && n.sign() != at.sign()) {
+        const Probe& lo = k < key ? n : at;
+        const Probe& hi = k < key ? at : n;
+        return bisect(lo, hi);
+      }
+    }
+    return std::nullopt;
+  }
+
   InternalRate answerAt(const Probe& p) {
     InternalRate r;
     r.rate = realOfOrderKey(p.key);
@@ -739,6 +756,13 @@ InternalRates internalRates(const FlowList& list) {
     std::int64_t lo = keyNear(r.lo), hi = keyNear(r.hi);
     if (hi - lo > 2) ++lo, --hi;
     if (r.exact) {
+      // A root known exactly: the six-byte rate nearest it answers when its PW is zero or a
+      // neighbour's has the other sign; PW is flat around a multiple root, so a wider search
+      // could end anywhere on the flat.
+      if (const std::optional<InternalRate> at = search.nearExact(keyNear(r.lo))) {
+        result.rates.push_back(*at);
+        continue;
+      }
       lo = keyNear(r.lo - fabs(r.lo) * 1e-9L);
       hi = keyNear(r.hi + fabs(r.hi) * 1e-9L);
     }

@@ -5,8 +5,8 @@
 //   solvePeriods(Factor::kFP, store(10), 2)  -> N = 8: F/P is 1.94872 at 7 and 2.14359 at 8
 //
 // Every factor value is the one computeFactors gives, so an answer can be checked in the window.
-// The searches always end: the rate search bisects the six-byte rates, in fifty to ninety factor
-// computations; the period search walks N upward once on the compounding loop.
+// The searches always end: the rate search bisects the six-byte rates and then searches the runs of
+// rates around the crossing; the period search walks N upward once on the compounding loop.
 #pragma once
 
 #include <cstdint>
@@ -18,35 +18,56 @@
 
 namespace calc {
 
+// The smallest magnitude of a rate the rate search takes, in percent: from here on the steps of
+// the six-byte growth factor 1 + rate/100 (2^-39 above 1, 2^-40 below) are at most two
+// millionths of the rate.
+inline constexpr Extended kMinResolvedRate = 0.0001L;
+
 // How a search ended.
 enum class SolveOutcome {
   kFound,
   kNotReached,       // no rate (no N) takes the factor to the value
-  kOnlyAtZero,       // only the limit at rate 0 is the value, and a zero rate counts as 1 %
+  kOnlyNearZero,     // only rates nearer zero than the resolved ones could give the value
   kFailsEverywhere,  // the computation fails at every rate (every N) it tried
 };
 
 struct RateSolution {
   SolveOutcome outcome = SolveOutcome::kNotReached;
-  Real48 rate;         // kFound: the rate in percent, never zero
-  Real48 value;        // kFound: the factor at that rate
-  bool unique = true;  // kFound: false when the rounding, not the factor, settles the answer
+  Real48 rate;                 // kFound: the rate in percent, never zero
+  Real48 value;                // kFound: the factor at that rate
+  bool unique = true;          // kFound: false when the value is reached again further away
+  Real48 resolvedFrom;         // the smallest magnitude of a resolved rate for this question
   std::exception_ptr failure;  // kFailsEverywhere: the computation's error
 };
 
-// The rate, among the six-byte rates above -100 at which the computation for n periods gives
-// results, whose factor f comes nearest `value` (ties to the smaller rate). The rates split at
-// zero: on either side each factor moves one way with the rate, towards its limit at rate 0, so
-// the side is chosen by that limit and one bisection on the stored rate, with a failing
-// computation counted as beyond the side's outer end, finds the value. Because R = 1 + I/100 and
-// i = I/100 are rounded apart, the factor is a fine saw rather than a curve: the answer is the
-// nearest value of the bisection's last two rates, of the rates with their growth factors next to
-// them, and of every rate it tried. kNotReached when the value lies beyond all that the factor
-// takes on that side, kOnlyAtZero when it is the limit itself.
+// The rate at which the factor f at n periods comes nearest `value` (VALUE), its promise as --help
+// and the manual page state it: The rates searched are those above -100 at which the computation
+// gives results and which the six-byte growth factor 1 + rate/100 resolves: at least 0.0001 % from
+// zero (nearer zero it steps by more than two millionths of the rate) and, for P/G, A/G and F/G, at
+// least 0.1349 % / sqrt(N - 1) from zero (nearer zero its rounding moves them by more than a
+// millionth). Among them the answer is the rate whose factor comes nearest VALUE, ties to the
+// smaller rate. A last line "not unique" says that more than a millionth of the rate away from the
+// answer another rate comes as near VALUE, or the factor steps across VALUE between two
+// neighbouring rates; then only the rates within a millionth of the answer are sure to come no
+// nearer. "not unique" also marks the answer for a factor that does not depend on the rate at that
+// N (F/A and A/F at N = 1, P/G and A/G at N = 1, F/G at N = 1 and 2) and for a search that ended at
+// its limit of computations (where the rounding scatters the factor: near zero, and for the
+// gradient factors at small N); that answer is the nearest rate found. "No rate gives" says that no
+// rate searched comes within the six-byte rounding of VALUE and the factor steps across VALUE
+// between no two neighbouring ones; the message adds "only rates nearer zero than ... would" when
+// VALUE lies between the factor's limit at rate 0 and its values at the rates searched nearest
+// zero.
 //
-// The answer is unique when it is the factor's and not the rounding's to six digits: f depends on
-// the rate at n, and the rates one part in a million below and above the answer have growth
-// factors of their own and values beyond `value` by more than the saw's jump.
+// kNotReached and kOnlyNearZero are the two "No rate gives" answers.
+//
+// The search: the computed factor is a saw, not a curve. R and i are rounded apart, so within a
+// run of rates with one growth factor the factor moves one way with i alone, and at each step of
+// R it jumps; the runs' values overlap, and the rounding of F/P in the loop scatters them about
+// their course, but they move with the rate. One bisection on the side of zero where the value
+// lies (beyond the factor's limit at zero) finds where the factor crosses it; the runs on either
+// side are then searched one by one, while they reach as near as the best so far, until a run
+// lies beyond the value by more than the scatter, or wholly more than a millionth away. The other
+// side is searched too where its values nearest zero come as near.
 RateSolution solveRate(Factor f, std::int16_t n, Extended value);
 
 struct PeriodSolution {

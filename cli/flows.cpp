@@ -296,7 +296,7 @@ class Writer {
         break;
       }
       case calc::SolveOutcome::kNotReached:
-      case calc::SolveOutcome::kOnlyAtZero:
+      case calc::SolveOutcome::kOnlyNearZero:
         out_ << name
              << ": no rate gives F/P = FW of the positives / |PW of the negatives| at N = " << n
              << '\n';

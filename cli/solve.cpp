@@ -62,9 +62,10 @@ void writeRate(std::ostream& out, calc::Factor f, std::string_view valueText,
       break;
     case calc::SolveOutcome::kNotReached:
       throw NoSolution("No rate gives " + question);
-    case calc::SolveOutcome::kOnlyAtZero:
-      throw NoSolution("No rate gives " + question +
-                       ": only a rate of 0 would, and a zero rate counts as 1%");
+    case calc::SolveOutcome::kOnlyNearZero:
+      throw NoSolution("No rate gives " + question + ": only rates nearer zero than " +
+                       calc::shortestText(s.resolvedFrom, decimalSeparator) +
+                       "%, which the search leaves out, would");
     case calc::SolveOutcome::kFailsEverywhere:
       throw NoSolution("No rate gives results at N = " + std::string(nText) + ": " +
                        messageOf(s.failure));

@@ -2,8 +2,8 @@
 // value.
 //
 //   writeRate(out, Factor::kPA, "6", "10", ".") writes
-//     10.55798160502
-//     (P/A,10.55798160502%,10) = 6.00000
+//     10.5579816049
+//     (P/A,10.5579816049%,10) = 6.00000
 //   writePeriods(out, Factor::kFP, "2", "10", ".") writes
 //     8
 //     (F/P,10%,7) = 1.94872
@@ -25,8 +25,9 @@ class NoSolution : public calc::Exception {
   const char* className() const noexcept override { return "NoSolution"; }
 };
 
-// The rate at which f at the N of nText comes nearest the value of valueText: its shortest rate
-// text, then the tooltip text at that rate, then "not unique" when other rates come as near.
+// The rate at which f at the N of nText comes nearest the value of valueText, as calc::solveRate
+// promises it: its shortest rate text, then the tooltip text at that rate, then "not unique" when
+// the answer is not unique.
 // Raises the parses' errors, or NoSolution. The tooltips repeat an input text as typed; with
 // forTerminal their control characters are written as escapes.
 void writeRate(std::ostream& out, calc::Factor f, std::string_view valueText,

@@ -191,6 +191,12 @@ TEST(InternalRates, RootsThatAreNoCrossing) {
   ASSERT_EQ(twice.rates.size(), 1u);
   EXPECT_EQ(twice.rates[0].kind, InternalRate::Kind::kEvenMultiplicity);
   EXPECT_NEAR(static_cast<double>(load(twice.rates[0].rate)), 10, 1e-9);
+  // (2 x - 1)^3: PW crosses zero at 100 %, flat around it; the rate nearest the exact root
+  // answers, not some other rate of the flat.
+  const InternalRates thrice = internalRates(list("-1\n6\n-12\n8\n"));
+  ASSERT_EQ(thrice.rates.size(), 1u);
+  EXPECT_EQ(thrice.rates[0].kind, InternalRate::Kind::kCrossing);
+  EXPECT_EQ(thrice.rates[0].rate, store(100));
   // The amounts sum to zero: the root is at rate 0, where the calculator computes no factors.
   const InternalRates zero = internalRates(list("-100\n50\n50\n"));
   ASSERT_EQ(zero.rates.size(), 1u);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -31,7 +33,7 @@ Extended factorAt(Factor f, std::int16_t n, Real48 rate) {
 
 constexpr auto kFound = SolveOutcome::kFound;
 constexpr auto kNotReached = SolveOutcome::kNotReached;
-constexpr auto kOnlyAtZero = SolveOutcome::kOnlyAtZero;
+constexpr auto kOnlyNearZero = SolveOutcome::kOnlyNearZero;
 constexpr auto kFailsEverywhere = SolveOutcome::kFailsEverywhere;
 
 struct RateCase {
@@ -118,14 +120,24 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     NotUnique, RateCases,
     ::testing::Values(
-        // The growth factor at N = 1 moves in steps of 2^-39, far coarser than the rate here.
-        RateCase{"FlatFP", Factor::kFP, 1, "1.00000001", kFound, nullptr, false},
-        // Near the limit at zero the rounding of R, not the factor, decides.
-        RateCase{"NearTheLimit", Factor::kPA, 10, "9.99999", kFound, nullptr, false},
-        RateCase{"JustAboveTheLimit", Factor::kPA, 10, "10.00001", kFound, nullptr, false},
+        // At 0.018 % the rounding of F/P in the loop moves P/A at N = 10 by more than its change
+        // over a millionth of the rate: rates 0.0001 % away give 9.99 again.
+        RateCase{"PAAtASmallRate", Factor::kPA, 10, "9.99", kFound, nullptr, false},
+        // A/G's numerator at N = 3 is about 3 i^2: the rounding of F/P scatters it widely.
+        RateCase{"AGAtThreePeriods", Factor::kAG, 3, "0.99", kFound, nullptr, false},
         // Factors that do not depend on the rate at that N.
         RateCase{"AFAtOnePeriod", Factor::kAF, 1, "1", kFound, nullptr, false},
         RateCase{"FGAtTwoPeriods", Factor::kFG, 2, "1", kFound, nullptr, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    NearZero, RateCases,
+    ::testing::Values(
+        // F/P at N = 1 is R: 1.00000001 needs a rate of 1e-6 %, below the resolved ones.
+        RateCase{"FlatFP", Factor::kFP, 1, "1.00000001", kOnlyNearZero},
+        // Between the limit at zero and P/A at +-0.0001 %, 9.99989 and 10.00011.
+        RateCase{"NearTheLimit", Factor::kPA, 10, "9.99999", kOnlyNearZero},
+        RateCase{"JustAboveTheLimit", Factor::kPA, 10, "10.00001", kOnlyNearZero}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,11 +145,68 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RateCase{"NegativeFP", Factor::kFP, 10, "-1", kNotReached},
                       // A/F stays below 1 at every rate above -100 %.
                       RateCase{"AFAboveOne", Factor::kAF, 10, "1.5", kNotReached},
-                      RateCase{"PALimit", Factor::kPA, 10, "10", kOnlyAtZero},
-                      RateCase{"FPLimit", Factor::kFP, 5, "1", kOnlyAtZero},
+                      RateCase{"PALimit", Factor::kPA, 10, "10", kOnlyNearZero},
+                      RateCase{"FPLimit", Factor::kFP, 5, "1", kOnlyNearZero},
                       RateCase{"ZeroPeriods", Factor::kPA, 0, "5", kFailsEverywhere},
                       RateCase{"NegativePeriods", Factor::kFP, -3, "2", kFailsEverywhere}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The questions a broad check of the rate search found wrong answers to, with their right
+// answers: the rate (its shortest text) and uniqueness, or the outcome. A scan of the rates around
+// each answer finds none nearer, and none as near below it.
+TEST(SolveRate, QuestionsOnceAnsweredWrong) {
+  struct Case {
+    Factor f;
+    std::int16_t n;
+    const char* value;
+    SolveOutcome outcome;
+    const char* rate = nullptr;
+    bool unique = true;
+  };
+  static constexpr Case kCases[] = {
+      // A nearer rate within a millionth of the old answer: P/G is exactly 30 here.
+      {Factor::kPG, 10, "30", kFound, "5.79936165804"},
+      {Factor::kPG, 9, "21.9369", kFound, "7.89999672203"},
+      {Factor::kAG, 3, "0.99", kFound, nullptr, false},
+      // The old answers were rates near zero that the rounding of R lets jump.
+      {Factor::kPA, 13200, "13200.00000000132", kOnlyNearZero},
+      {Factor::kPA, 10, "8", kFound, "4.27749780341"},
+      // "No rate gives" is still the answer where only unresolved rates give the value.
+      {Factor::kAF, 10, "0.1", kOnlyNearZero},
+      {Factor::kAP, 1, "1", kOnlyNearZero},
+      {Factor::kFG, 559, "155961", kOnlyNearZero},
+      // F/P moves one way with the rate: unique.
+      {Factor::kFP, 552, "0.999", kFound, "-1.812499704101E-4"},
+      // The tie goes to the smaller rate.
+      {Factor::kAP, 30, "0.1", kFound, "9.30733977174"},
+      // The slow ones.
+      {Factor::kFP, 32767, "0.99999999", kOnlyNearZero},
+      {Factor::kPF, 32767, "1.00000000000001", kOnlyNearZero},
+  };
+  for (const Case& c : kCases) {
+    const std::string question = std::string(kFactorNames[static_cast<int>(c.f)]) + " " + c.value +
+                                 " at " + std::to_string(c.n);
+    const Extended value = ext(c.value);
+    const RateSolution s = solveRate(c.f, c.n, value);
+    ASSERT_EQ(s.outcome, c.outcome) << question;
+    if (c.outcome != kFound) continue;
+    if (c.rate != nullptr) {
+      EXPECT_EQ(shortestText(s.rate, "."), c.rate) << question;
+    }
+    EXPECT_EQ(s.unique, c.unique) << question;
+    const Extended d = fabs(load(s.value) - value);
+    for (int k = -2000; k <= 2000; ++k) {
+      Extended v;
+      try {
+        v = factorAt(c.f, c.n, neighbour(s.rate, k));
+      } catch (const EMathError&) {
+        continue;
+      }
+      EXPECT_TRUE(fabs(v - value) > d || (fabs(v - value) == d && k >= 0))
+          << question << ": " << shortestText(neighbour(s.rate, k), ".");
+    }
+  }
+}
 
 TEST(SolveRate, FailingEverywhereCarriesTheComputationsError) {
   const RateSolution s = solveRate(Factor::kPA, 0, 5);
@@ -176,6 +245,8 @@ TEST(SolveRate, DisplayTextRoundTrip) {
     }
     if (text == "0.00000") continue;  // zero is a limit no rate reaches
     const RateSolution s = solveRate(f, n, parseReal(text, "."));
+    // A rate nearer zero than the resolved ones may give a value that only they give.
+    if (fabs(load(rate)) < load(s.resolvedFrom) && s.outcome == kOnlyNearZero) continue;
     ASSERT_EQ(s.outcome, kFound) << kFactorNames[static_cast<int>(f)] << " " << n << " "
                                  << shortestText(rate, ".") << " " << text;
     EXPECT_EQ(display(s.value), text) << kFactorNames[static_cast<int>(f)] << " " << n;
@@ -231,7 +302,12 @@ INSTANTIATE_TEST_SUITE_P(
         // F/G overflows from N = 876 at 10 % while F/P is still below 1e37.
         PeriodCase{"FailsOnTheWay", Factor::kFP, "10", "1e37", kNotReached, 0, 0, 876},
         // R is 1: every N divides by zero.
-        PeriodCase{"FailsEverywhere", Factor::kFP, "9e-11", "2", kFailsEverywhere, 0, 0, 1}),
+        PeriodCase{"FailsEverywhere", Factor::kFP, "9e-11", "2", kFailsEverywhere, 0, 0, 1},
+        PeriodCase{"FailsEverywhereTiny", Factor::kFP, "3e-37", "2", kFailsEverywhere, 0, 0, 1},
+        PeriodCase{"FailsEverywhereBelowZero", Factor::kFP, "-4e-11", "2", kFailsEverywhere, 0, 0,
+                   1},
+        // R is just above 1: every N computes, and F/P stays below 2.
+        PeriodCase{"NearlyOne", Factor::kFP, "2e-10", "2", kNotReached}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The walk finds what N-by-N computations find, and the answer shows the display text it was
@@ -283,6 +359,41 @@ TEST(SolvePeriods, DisplayTextRoundTripAgainstSingleComputations) {
   }
 }
 
+// The significant digits of a decimal text, trailing zeros not counted.
+int significantDigits(const std::string& text) {
+  std::string digits;
+  for (char c : text.substr(0, text.find('E'))) {
+    if (c >= '0' && c <= '9' && (c != '0' || !digits.empty())) digits += c;
+  }
+  while (digits.ends_with('0')) digits.pop_back();
+  return static_cast<int>(digits.size());
+}
+
+// A mantissa "-d.ddd" with its last digit moved by step (-1, 0 or +1), carrying as needed; the
+// carry out of the first digit gives "10.00...", which reads as the same decimal as "1.000" x 10.
+std::string stepLastDigit(std::string mantissa, int step) {
+  for (std::size_t k = mantissa.size(); k-- > 0 && step != 0;) {
+    char& c = mantissa[k];
+    if (c < '0' || c > '9') continue;
+    if (step > 0) {
+      if (c == '9') {
+        c = '0';
+        if (k == 0 || mantissa[k - 1] == '-') mantissa.insert(k, "1");
+        continue;
+      }
+      ++c;
+    } else {
+      if (c == '0') {
+        c = '9';
+        continue;
+      }
+      --c;
+    }
+    step = 0;
+  }
+  return mantissa;
+}
+
 TEST(ShortestText, Table) {
   struct Case {
     const char* rate;
@@ -315,13 +426,19 @@ TEST(ShortestText, ReadsBackAsTheSameRate) {
     const Real48 rate = Real48::fromBits(bits);
     const std::string text = shortestText(rate, ".");
     ASSERT_EQ(store(parseReal(text, ".")), rate) << text;
-    // Fourteen significant digits tell any two 40-bit values apart.
-    std::string digits;
-    for (char c : text.substr(0, text.find('E'))) {
-      if (c >= '0' && c <= '9' && (c != '0' || !digits.empty())) digits += c;
+    // Shortest: no decimal of one digit fewer reads back. Those that could are the two nearest
+    // the value on either side, around its rounding to that many digits.
+    const int digits = significantDigits(text);
+    if (digits <= 1) continue;
+    char rounded[64];
+    std::snprintf(rounded, sizeof rounded, "%.*Le", digits - 2,
+                  static_cast<long double>(load(rate)));
+    const std::string mantissa(rounded, std::strchr(rounded, 'e'));
+    const int exponent = std::atoi(std::strchr(rounded, 'e') + 1);
+    for (int step : {-1, 0, 1}) {
+      const std::string shorter = stepLastDigit(mantissa, step) + "E" + std::to_string(exponent);
+      EXPECT_NE(store(parseReal(shorter, ".")), rate) << text << " and " << shorter;
     }
-    while (digits.ends_with('0')) digits.pop_back();
-    EXPECT_LE(digits.size(), 14u) << text;
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,14 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Solve, Outcome,
     ::testing::Values(succeeded("Rate", {"--solve", "P/A", "6", "--periods", "10"},
-                                "10.55798160502\n(P/A,10.55798160502%,10) = 6.00000\n"),
+                                "10.5579816049\n(P/A,10.5579816049%,10) = 6.00000\n"),
                       succeeded("RateBelowZero", {"--solve=P/A", "12", "--periods=10"},
                                 "-3.18463463186\n(P/A,-3.18463463186%,10) = 12.00000\n"),
                       succeeded("RateAtTheLastPeriod",
                                 {"--solve", "F/P", "2", "--periods", "32767"},
                                 "0.002115404186043\n(F/P,0.002115404186043%,32767) = 2.00000\n"),
                       succeeded("RateNotUnique", {"--solve", "A/F", "1", "--periods", "1"},
-                                "118.7307154152\n(A/F,118.7307154152%,1) = 1.00000\nnot unique\n"),
+                                "51.5216078826\n(A/F,51.5216078826%,1) = 1.00000\nnot unique\n"),
                       succeeded("Periods", {"--rate", "10", "--solve", "F/P", "2"},
                                 "8\n(F/P,10%,7) = 1.94872\n(F/P,10%,8) = 2.14359\n"),
                       // The tooltips show the rate text as typed, as the window's do.
@@ -122,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         failed("AFAboveOne", {"--solve", "A/F", "1.5", "--periods", "10"},
                "No rate gives A/F = 1.5 at N = 10.\n"),
         failed("TheLimitAtZero", {"--solve", "P/A", "10", "--periods", "10"},
-               "No rate gives P/A = 10 at N = 10: only a rate of 0 would, and a zero rate "
-               "counts as 1%.\n"),
+               "No rate gives P/A = 10 at N = 10: only rates nearer zero than 1E-4%, which the "
+               "search leaves out, would.\n"),
         failed("RateFailsEverywhere", {"--solve", "P/A", "5", "--periods", "0"},
                "No rate gives results at N = 0: Floating point division by zero.\n"),
         failed("RateBelowOnePeriod", {"--solve", "F/P", "2", "--periods", "-1"},
@@ -450,28 +451,21 @@ const std::string kLeakSuppressions = "LSAN_OPTIONS=suppressions=" FACTORS_LSAN_
 // sources into a directory of the test's own, so that no locale need be installed.
 class CommaLocale : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/factors-cli-locale-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir_ = pattern;
-    compiled_ = test_support::compileLocale(dir_, "de_DE");
-  }
-  static void TearDownTestSuite() {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
+  static void SetUpTestSuite() { locale_ = std::make_unique<test_support::SystemLocale>("de_DE"); }
+  static void TearDownTestSuite() { locale_.reset(); }
   void SetUp() override {
-    if (!compiled_) GTEST_SKIP() << "localedef or the de_DE locale source is missing";
+    if (!locale_->compiled()) GTEST_SKIP() << "localedef or the de_DE locale source is missing";
   }
 
   static RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
     RunOptions options;
     options.input = input;
-    options.environment = {"LOCPATH=" + dir_, "LC_ALL=de_DE.UTF-8", kLeakSuppressions};
+    options.environment = {"LOCPATH=" + locale_->dir().string(), "LC_ALL=de_DE.UTF-8",
+                           kLeakSuppressions};
     return runCli(args, options);
   }
 
-  static inline std::string dir_;
-  static inline bool compiled_ = false;
+  static inline std::unique_ptr<test_support::SystemLocale> locale_;
 };
 
 TEST_F(CommaLocale, SingleFormWritesAndReadsTheComma) {
@@ -505,7 +499,7 @@ TEST_F(CommaLocale, CsvQuotesTheValues) {
 TEST_F(CommaLocale, SolveReadsAndWritesTheComma) {
   RunResult r = run({"--solve", "P/A", "6,0", "--periods", "10"});
   EXPECT_EQ(r.status, kOk) << r.err;
-  EXPECT_EQ(r.out, "10,55798160502\n(P/A,10,55798160502%,10) = 6,00000\n");
+  EXPECT_EQ(r.out, "10,5579816049\n(P/A,10,5579816049%,10) = 6,00000\n");
   r = run({"--solve", "F/P", "2,0", "--rate", "10,0"});
   EXPECT_EQ(r.status, kOk) << r.err;
   EXPECT_EQ(r.out, "8\n(F/P,10,0%,7) = 1,94872\n(F/P,10,0%,8) = 2,14359\n");
