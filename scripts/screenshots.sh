@@ -7,7 +7,8 @@
 #   4-tooltip.png  the pointer resting on the A/P field: its tooltip below it
 #   5-twelve.png   N = 12 at 7.5 %: every result, 18.42370 among them, read from its first digit
 #   6-875.png      N = 875 at 10 %: the results too wide for their fields in their short form, such
-#                  as 1.654…E36 (F/P), with their exponents; the focus in i%
+#                  as 1…E36 (F/P), with their exponents; the focus in i%
+#   7-whole-part.png  N = 1 at -12345800 %: F/P -123457.00000 as "-123457…", drawn smaller
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/screenshots
@@ -70,6 +71,16 @@ xdotool type --delay 150 "875"
 xdotool key Tab
 xdotool type --delay 150 "10"
 shot 6-875.png
+
+# N = 1 and i% = -12345800: F/P is -123457.00000, whose whole part alone is wider than its field.
+xdotool key shift+Tab
+xdotool type --delay 150 "1"
+xdotool key Tab
+# The minus last: typed first, it alone would not parse.
+xdotool type --delay 150 "12345800"
+xdotool key Home
+xdotool type --delay 150 -- "-"
+shot 7-whole-part.png
 
 # --- The web page beside the window --------------------------------------------------------------
 # The page of the web build (bash scripts/web.sh build) at N = 12, i% = 7.5, and the window with

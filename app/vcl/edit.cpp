@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -51,15 +53,29 @@ QString shortForm(const QString& text, const QFontMetrics& metrics, int room) {
   const qsizetype tail = exponentLength(text);
   const QString exponent = text.right(tail);
   const QString mantissa = text.left(text.size() - tail);
-  QString shortest;
-  for (qsizetype keep = mantissa.size() - 1; keep >= 1; --keep) {
-    // The kept part ends in a digit: "1.…" or "-…" would hide what the value is.
+  // The sign and the digits before the separator stay whole: "-1234…" for -123457 would read
+  // as a number ten times smaller.
+  qsizetype whole = mantissa.startsWith(u'-') ? 1 : 0;
+  while (whole < mantissa.size() && isDigit(mantissa.at(whole))) ++whole;
+  const qsizetype least = std::max<qsizetype>(whole, 1);
+  for (qsizetype keep = mantissa.size() - 1; keep > least; --keep) {
+    // The kept part ends in a digit: "1.…" would hide what the value is.
     if (!isDigit(mantissa.at(keep - 1))) continue;
     const QString candidate = mantissa.left(keep) + kEllipsis + exponent;
-    shortest = candidate;
     if (metrics.horizontalAdvance(candidate) <= room) return candidate;
   }
-  return shortest.isEmpty() ? text : shortest;
+  return least < mantissa.size() ? mantissa.left(least) + kEllipsis + exponent : text;
+}
+
+QFont fittingFont(const QFont& font, const QString& text, int room) {
+  // Pixel steps down to a size that is still read without effort.
+  constexpr int kSmallest = 8;
+  QFont smaller = font;
+  for (int size = QFontInfo(font).pixelSize() - 1; size >= kSmallest; --size) {
+    smaller.setPixelSize(size);
+    if (QFontMetrics(smaller).horizontalAdvance(text) <= room) break;
+  }
+  return smaller;
 }
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
@@ -298,7 +314,8 @@ void TEdit::paintShortForm(QPainter& painter) {
   if (shown == full) return;  // it fits: the toolkit has drawn it whole, from its start
   painter.fillRect(contents, palette().brush(QPalette::Base));
   painter.setPen(palette().color(QPalette::Text));
-  painter.setFont(font());
+  // Only a form whose whole part alone is too wide is drawn smaller, on the same baseline.
+  painter.setFont(fm.horizontalAdvance(shown) <= room ? font() : fittingFont(font(), shown, room));
   painter.setClipRect(contents);
   painter.drawText(QPoint(line.x(), line.y() + fm.ascent()), shown);
   painter.setClipping(false);

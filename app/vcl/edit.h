@@ -32,12 +32,18 @@ inline constexpr int kMaxEditLength = 4096;
 
 // `text` as it fits into `room` pixels of `metrics`: the whole text when it fits, otherwise its
 // leading characters with an ellipsis where characters are left out, a scientific text always
-// with its exponent:
-//   shortForm("2.59374", fm, 49)      -> "2.59374"
-//   shortForm("1.65424E36", fm, 49)   -> "1.654…E36"
-//   shortForm("27939.80000", fm, 49)  -> "27939.8…"
-// The ellipsis never follows a separator or a sign alone: at least one digit stands before it.
+// with its exponent. The kept part never ends in a separator and never cuts the whole part
+// before it; when even that form is too wide it is still the answer, to be drawn smaller
+// (fittingFont). In 13-pixel DejaVu Sans Condensed and 50 pixels of room:
+//   shortForm("2.59374", fm, 50)        -> "2.59374"
+//   shortForm("1.65424E36", fm, 50)     -> "1…E36"
+//   shortForm("27939.80000", fm, 50)    -> "27939…"
+//   shortForm("-123457.00000", fm, 50)  -> "-123457…" (wider than 50: drawn smaller)
 QString shortForm(const QString& text, const QFontMetrics& metrics, int room);
+
+// `font` at the largest pixel size, down to 8, at which `text` fits into `room` pixels (at 8 when
+// it fits at none).
+QFont fittingFont(const QFont& font, const QString& text, int room);
 
 class TEdit : public QLineEdit {
   Q_OBJECT

@@ -145,8 +145,9 @@ TEST_F(EditTest, SetTextWithTheSameTextKeepsTheSelection) {
 }
 
 // The short form of a text too wide for its room: as many leading characters as fit before the
-// ellipsis, the kept part ending in a digit, a scientific text's exponent always whole; the
-// shortest form when even that does not fit, so that a mark is always there.
+// ellipsis, the kept part ending in a digit and never shorter than the whole part, a scientific
+// text's exponent always whole; the shortest form when even that does not fit, so that a mark is
+// always there.
 TEST(ShortForm, KeepsTheLeadingDigitsAndTheExponent) {
   QFont font(QStringLiteral("DejaVu Sans Condensed"));
   font.setPixelSize(13);
@@ -170,14 +171,36 @@ TEST(ShortForm, KeepsTheLeadingDigitsAndTheExponent) {
       {"-1.70141E38", 1, "-1…E38"},
       {"27939.80000", width("27939.8…"), "27939.8…"},
       {"-123457.00000", width("-123457.0…"), "-123457.0…"},
+      // The whole part is never cut: too wide as it is, it is the form to draw smaller.
+      {"-123457.00000", width("-1234…"), "-123457…"},
+      {"27939.80000", width("2793…"), "27939…"},
       {"-1.00000", width("-1.0…"), "-1.0…"},
       {"-1.00000", width("-1.0…") - 1, "-1…"},
       {"6.0E-5", width("6.0E-5") - 1, "6…E-5"},
+      // The room of a result field in the window's font.
+      {"1.65424E36", 50, "1…E36"},
+      {"27939.80000", 50, "27939…"},
+      {"-123457.00000", 50, "-123457…"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(vcl::shortForm(QString::fromUtf8(c.text), fm, c.room), QString::fromUtf8(c.shown))
         << c.text << " in " << c.room;
   }
+}
+
+// A form too wide at the field's size is drawn at the largest pixel size at which it fits, and
+// never below 8 pixels.
+TEST(FittingFont, TheLargestSizeThatFits) {
+  QFont font(QStringLiteral("DejaVu Sans Condensed"));
+  font.setPixelSize(13);
+  const QString text = QString::fromUtf8("-123457…");
+  const int room = QFontMetrics(font).horizontalAdvance(text) * 4 / 5;
+  const QFont fitting = vcl::fittingFont(font, text, room);
+  EXPECT_LE(QFontMetrics(fitting).horizontalAdvance(text), room);
+  QFont larger = fitting;
+  larger.setPixelSize(fitting.pixelSize() + 1);
+  EXPECT_GT(QFontMetrics(larger).horizontalAdvance(text), room);
+  EXPECT_EQ(vcl::fittingFont(font, text, 1).pixelSize(), 8);
 }
 
 TEST(CutToChars, CountsCodePointsAndNeverSplitsAPair) {

@@ -419,10 +419,14 @@ class ResultFieldText : public WindowTest, public ::testing::WithParamInterface<
       EXPECT_LT(bestMatch(shown, whole, 0, lastColumn), leeway) << "a text that fits is not whole";
       return;
     }
-    // The first two characters where the toolkit draws them.
+    // The first two characters where the toolkit draws them, unless the form is one drawn
+    // smaller (its whole part alone too wide), whose glyphs are not the field's.
     const int leading = lineLeft + fm.horizontalAdvance(text.left(2));
-    EXPECT_LT(bestMatch(shown.copy(0, 0, leading + 1, shown.height()), whole, 0, leading), leeway)
-        << "the first characters are not the text's";
+    const int room = lastColumn - lineLeft - 1;
+    if (fm.horizontalAdvance(vcl::shortForm(text, fm, room)) <= room) {
+      EXPECT_LT(bestMatch(shown.copy(0, 0, leading + 1, shown.height()), whole, 0, leading), leeway)
+          << "the first characters are not the text's";
+    }
     // Hidden characters are marked: something is drawn between the leading characters and the
     // right edge, and it is not the text cut short.
     EXPECT_GT(inkIn(shown, leading, lineRight), 0);
