@@ -87,7 +87,7 @@ PY
     # The batch entry is held to the native factors-cli of the default build.
     cmake --preset default >/dev/null
     cmake --build --preset default --target factors-cli
-    ctest --preset web
+    CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)} ctest --preset web
     ;;
   bench)
     build

@@ -337,11 +337,13 @@ class ShowStopwatch final : public QObject {
 };
 
 // The delay on the event loop's own timer, against the loop's real clock: never shorter than the
-// pause (a coarse timer fires up to 5 % early, about every second time), and not much longer on
-// a loaded machine. A few rests, since an early timer is not early every time.
+// pause (a coarse timer fires up to 5 % early, about every second time). How much longer it is
+// depends on the machine's load, which is not the program's to decide, so the wait for it is
+// bounded only to keep a broken timer from hanging the suite. A few rests, since an early timer is
+// not early every time.
 TEST_F(HintTest, TheLoopsTimerNeverShowsTheTooltipBeforeThePause) {
   controller_ = std::make_unique<THintController>(nullptr);  // the event loop's own timer
-  const milliseconds tolerance(1500);
+  const milliseconds tolerance(30000);
   ShowStopwatch stopwatch;
   for (int rest = 0; rest < 4; ++rest) {
     moveTo(window_.get(), QPoint(300, 150));

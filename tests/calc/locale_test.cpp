@@ -50,11 +50,6 @@ class LocaleEnvironment : public ::testing::Test {
     return std::nullopt;
   }
 
-  // The system's locale `source` compiled, as "<source>.UTF-8".
-  static std::optional<std::filesystem::path> compileLocale(const std::string& source) {
-    return compiledInto([&](const auto& dir) { return test_support::compileLocale(dir, source); });
-  }
-
   // A locale "point.UTF-8" whose decimal point is `symbol`.
   static std::optional<std::filesystem::path> compileDecimalPoint(const std::string& symbol) {
     return compiledInto(
@@ -88,15 +83,14 @@ class CompiledLocaleTest : public LocaleEnvironment,
 
 TEST_P(CompiledLocaleTest, GivesTheFirstCharacterOfTheDecimalPoint) {
   const auto& c = GetParam();
-  const auto dir = compileLocale(c.source);
-  if (!dir) GTEST_SKIP() << "cannot compile the locale " << c.source;
-  setenv("LOCPATH", dir->c_str(), 1);
+  const test_support::SystemLocale locale(c.source);
+  if (!locale.compiled()) GTEST_SKIP() << "cannot compile the locale " << c.source;
+  setenv("LOCPATH", locale.dir().c_str(), 1);
   setenv(c.variable, (std::string(c.source) + ".UTF-8").c_str(), 1);
   const std::string globalBefore = std::setlocale(LC_ALL, nullptr);
 
   EXPECT_EQ(readDecimalSeparator(), c.separator);
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), globalBefore);  // the process's locale is untouched
-  std::filesystem::remove_all(*dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CompiledLocaleTest,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -450,28 +451,21 @@ const std::string kLeakSuppressions = "LSAN_OPTIONS=suppressions=" FACTORS_LSAN_
 // sources into a directory of the test's own, so that no locale need be installed.
 class CommaLocale : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/factors-cli-locale-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir_ = pattern;
-    compiled_ = test_support::compileLocale(dir_, "de_DE");
-  }
-  static void TearDownTestSuite() {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
+  static void SetUpTestSuite() { locale_ = std::make_unique<test_support::SystemLocale>("de_DE"); }
+  static void TearDownTestSuite() { locale_.reset(); }
   void SetUp() override {
-    if (!compiled_) GTEST_SKIP() << "localedef or the de_DE locale source is missing";
+    if (!locale_->compiled()) GTEST_SKIP() << "localedef or the de_DE locale source is missing";
   }
 
   static RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
     RunOptions options;
     options.input = input;
-    options.environment = {"LOCPATH=" + dir_, "LC_ALL=de_DE.UTF-8", kLeakSuppressions};
+    options.environment = {"LOCPATH=" + locale_->dir().string(), "LC_ALL=de_DE.UTF-8",
+                           kLeakSuppressions};
     return runCli(args, options);
   }
 
-  static inline std::string dir_;
-  static inline bool compiled_ = false;
+  static inline std::unique_ptr<test_support::SystemLocale> locale_;
 };
 
 TEST_F(CommaLocale, SingleFormWritesAndReadsTheComma) {

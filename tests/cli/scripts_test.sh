@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The helper scripts and their outside input, run against stand-ins for the programs they call:
-#  - fuzz.sh refuses a FUZZ_SECONDS that is not a whole number before it builds or runs anything,
+#  - fuzz.sh refuses a FUZZ_SECONDS or FUZZ_JOBS that is not a whole number before it builds or
+#    runs anything,
 #    and so never runs a command hidden in it;
 #  - install-deps.sh keeps DEBIAN_FRONTEND=noninteractive for apt-get through a sudo that, as
 #    sudo does, starts the command with an environment of its own.
@@ -21,14 +22,16 @@ stub() {  # stub NAME BODY: a program of that name on the stand-ins' PATH
 
 stub cmake "echo called >>'$work/cmake.log'"
 stub timeout 'exit 0'
-for value in "BASH_VERSINFO[\$(touch $work/ran)]" '1.5' '-1' '10 s'; do
-  out=$(PATH="$work/bin:$PATH" FUZZ_SECONDS=$value bash "$source_dir/scripts/fuzz.sh" parse_real 2>&1)
-  status=$?
-  [ "$status" -eq 2 ] || fail "fuzz.sh with FUZZ_SECONDS='$value' exits with $status, not 2: $out"
-  [ ! -e "$work/ran" ] || fail "fuzz.sh ran the command in FUZZ_SECONDS='$value'"
-  [ ! -e "$work/cmake.log" ] || fail "fuzz.sh built before it checked FUZZ_SECONDS='$value'"
-  [[ $out == *"FUZZ_SECONDS must be a whole number"* ]] || fail "fuzz.sh says: $out"
-  rm -f "$work/ran" "$work/cmake.log"
+for variable in FUZZ_SECONDS FUZZ_JOBS; do
+  for value in "BASH_VERSINFO[\$(touch $work/ran)]" '1.5' '-1' '10 s'; do
+    out=$(PATH="$work/bin:$PATH" env "$variable=$value" bash "$source_dir/scripts/fuzz.sh" parse_real 2>&1)
+    status=$?
+    [ "$status" -eq 2 ] || fail "fuzz.sh with $variable='$value' exits with $status, not 2: $out"
+    [ ! -e "$work/ran" ] || fail "fuzz.sh ran the command in $variable='$value'"
+    [ ! -e "$work/cmake.log" ] || fail "fuzz.sh built before it checked $variable='$value'"
+    [[ $out == *"$variable must be a whole number"* ]] || fail "fuzz.sh says: $out"
+    rm -f "$work/ran" "$work/cmake.log"
+  done
 done
 
 stub id 'echo 1000'

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,6 +44,45 @@ inline bool compileLocale(const std::filesystem::path& dir, const std::string& s
   runLocaledef({"-i", source, "-f", "UTF-8", out});
   return std::filesystem::exists(std::filesystem::path(out) / "LC_NUMERIC");
 }
+
+// The system's locale `source` (such as "de_DE") compiled as "<source>.UTF-8" in dir(): in the
+// directory that the suite's ctest fixture compiled it into once for the whole run
+// (FACTORS_TEST_LOCALES, tests/support/compiled_locales.cmake), or, when the suite runs without
+// the fixture or the fixture lacks this source, in a directory of this object's own, compiled now
+// and removed with it.
+class SystemLocale {
+ public:
+  explicit SystemLocale(const std::string& source) {
+    if (const char* shared = std::getenv("FACTORS_TEST_LOCALES")) {
+      const std::filesystem::path dir(shared);
+      if (std::filesystem::exists(dir / (source + ".UTF-8") / "LC_NUMERIC")) {
+        dir_ = dir;
+        compiled_ = true;
+        return;
+      }
+    }
+    char pattern[] = "/tmp/factors-locale-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir_ = pattern;
+    own_ = true;
+    compiled_ = compileLocale(dir_, source);
+  }
+  ~SystemLocale() {
+    if (own_) std::filesystem::remove_all(dir_);
+  }
+  SystemLocale(const SystemLocale&) = delete;
+  SystemLocale& operator=(const SystemLocale&) = delete;
+
+  // False when the locale could not be compiled (localedef or the source is missing).
+  bool compiled() const { return compiled_; }
+  // The directory for LOCPATH.
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+  bool own_ = false;
+  bool compiled_ = false;
+};
 
 // Compiles the locale "point.UTF-8" into `dir` with `symbol` (such as "<U0009>") as its decimal
 // point and LC_NUMERIC its only category. False when localedef is missing.
