@@ -586,6 +586,55 @@ std::vector<InternalRate> scan(const FlowList& list) {
   return found;
 }
 
+// The amounts of periods 0 to N, loaded.
+std::vector<Extended> periodAmounts(const FlowList& list) {
+  std::vector<Extended> a(static_cast<std::size_t>(list.lastPeriod) + 1, Extended(0));
+  for (const FlowTerm& t : list.terms) {
+    for (int p = t.start; p < t.start + t.count; ++p)
+      a[static_cast<std::size_t>(p)] = load(t.amount);
+  }
+  return a;
+}
+
+// The cash-flow polynomial at a rate in percent, in Extended by Horner's rule on the variable
+// that lies in (0, 1): x = 1 / (1 + i) for a positive rate, 1 + i for a negative one (the
+// polynomial reversed, its sign the same). Only an estimate, for naming a root that the
+// calculator's own PW cannot reach.
+Extended polynomialAt(const std::vector<Extended>& a, Extended rate) {
+  Extended v = 0;
+  if (rate >= 0) {
+    const Extended x = divide(100, 100 + rate);
+    for (std::size_t t = a.size(); t-- > 0;) v = v * x + a[t];
+  } else {
+    const Extended y = 1 + rate / 100;
+    for (const Extended& c : a) v = v * y + c;
+  }
+  return v;
+}
+
+// A root between the rates lo and hi (either may be infinite or -100) by bisection on the
+// polynomial's sign in Extended; the middle when the signs at the ends do not differ.
+Extended estimateRoot(const std::vector<Extended>& a, Extended lo, Extended hi) {
+  lo = std::max(lo, Extended(-100) + Extended(1e-12L));
+  if (isinf(hi)) hi = 1e36L;
+  const bool positive = lo >= 0;
+  // On the positive side the bisection runs on x = 1 / (1 + i), where the rates are spread.
+  auto toRate = [&](Extended u) { return positive ? (divide(1, u) - 1) * 100 : (u - 1) * 100; };
+  Extended ulo = positive ? divide(100, 100 + hi) : 1 + lo / 100;
+  Extended uhi = positive ? divide(100, 100 + lo) : 1 + hi / 100;
+  const Extended slo = polynomialAt(a, toRate(ulo)), shi = polynomialAt(a, toRate(uhi));
+  if (slo == 0) return toRate(ulo);
+  if (shi == 0 || (slo < 0) == (shi < 0)) return toRate((ulo + uhi) / 2);
+  for (int k = 0; k < 80; ++k) {
+    const Extended mid = (ulo + uhi) / 2;
+    if (mid <= ulo || mid >= uhi) break;
+    const Extended v = polynomialAt(a, toRate(mid));
+    if (v == 0) return toRate(mid);
+    ((v < 0) == (slo < 0) ? ulo : uhi) = mid;
+  }
+  return toRate((ulo + uhi) / 2);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -724,7 +773,19 @@ InternalRates internalRates(const FlowList& list) {
   RootSearch search(list);
   if (result.signChanges == 0) return result;
   if (result.signChanges == 1) {
-    result.rates.push_back(search.find(orderKey(store(-100)) + 1, kMaxOrderKey, store(10)));
+    // The estimate, where the polynomial in Extended changes sign, also starts the search near
+    // the root when the calculator computes PW only on a narrow range of rates.
+    const std::vector<Extended> a = periodAmounts(list);
+    const Extended sum = polynomialAt(a, 0);
+    Extended root = 0;
+    if (sum != 0) {
+      const Extended first = *std::find_if(a.begin(), a.end(), [](Extended v) { return v != 0; });
+      root = (sum < 0) == (first < 0)
+                 ? estimateRoot(a, -100, 0)
+                 : estimateRoot(a, 0, std::numeric_limits<Extended>::infinity());
+    }
+    result.rates.push_back(
+        search.find(orderKey(store(-100)) + 1, kMaxOrderKey, realOfOrderKey(keyNear(root))));
     return result;
   }
   const std::optional<std::vector<Isolated>> roots = Isolation().run(exactAmounts(list));
@@ -734,10 +795,9 @@ InternalRates internalRates(const FlowList& list) {
     return result;
   }
   result.proof = InternalRates::Proof::kIsolation;
+  const std::vector<Extended> amounts = periodAmounts(list);
   for (const Isolated& r : *roots) {
-    const Extended mid = r.exact       ? r.lo
-                         : isinf(r.hi) ? std::max(r.lo * 2, r.lo + 100)
-                                       : (r.lo + r.hi) / 2;
+    const Extended mid = r.exact ? r.lo : estimateRoot(amounts, r.lo, r.hi);
     const Real48 estimate = realOfOrderKey(keyNear(mid));
     if (r.exact && (r.multiplicity % 2 == 0 || r.lo == 0)) {
       InternalRate rate;

@@ -147,7 +147,7 @@ class RateSearch {
     const bool innerOk = at(innerKey).ok;
     bool otherSearched = false;
     SideResult other;
-    if (innerOk && (!near.best.ok || reachesBand(runRange(otherSide, innerKey), near.best,
+    if (innerOk && (!near.best.ok || reachesBand(runRange(otherSide, innerKey), referenceOf(near),
                                                  2 * scatterAt(innerKey)))) {
       other = solveSide(otherSide);
       otherSearched = true;
@@ -171,6 +171,7 @@ class RateSearch {
     r.rate = realOfOrderKey(best.key);
     r.value = best.value;
     const SideResult* rest = chosen == &near ? (otherSearched ? &other : nullptr) : &near;
+    r.complete = !chosen->cutShort;
     bool notUnique = chosen->cutShort || reachesBeyond(*chosen, best);
     if (rest != nullptr && rest->best.ok) {
       notUnique = notUnique || rest->crosses ||
@@ -439,11 +440,12 @@ class RateSearch {
     const Run part = computablePart(s, run, w.next);
     const bool last = part.first != run.first || part.last != run.last;
     const Range range = rangeOf(s, part.first, part.last);
-    const bool farther = w.direction < 0
-                             ? range.greatest < target_ &&
-                                   compareDistance(range.greatest, r.best.risingValue, target_) > 0
-                             : range.least > target_ &&
-                                   compareDistance(range.least, r.best.risingValue, target_) > 0;
+    const Probe ref = referenceOf(r);
+    const bool farther =
+        w.direction < 0
+            ? range.greatest < target_ &&
+                  compareDistance(range.greatest, ref.risingValue, target_) > 0
+            : range.least > target_ && compareDistance(range.least, ref.risingValue, target_) > 0;
     if (evaluations_ - walkStart_ > std::max(kWalkBudget / (n_ + 20), 60L)) {
       w.done = true;
       r.cutShort = true;
@@ -453,7 +455,7 @@ class RateSearch {
       // The rounding of F/P in the loop scatters the runs' values about their course by up to
       // `scatter_`: a run beyond the target by more than twice that ends the walk, as every run
       // after it lies farther still.
-      const Extended margin = fabs(r.best.risingValue - target_) + 2 * scatter_;
+      const Extended margin = fabs(ref.risingValue - target_) + 2 * scatter_;
       const bool beyondScatter =
           w.direction < 0 ? range.greatest < target_ - margin : range.least > target_ + margin;
       if (beyondScatter || last) {
@@ -466,12 +468,26 @@ class RateSearch {
     const auto [below, above] = windowOf(r.best);
     if ((w.direction < 0 && part.last <= below) || (w.direction > 0 && part.first >= above)) {
       // Paused, not done: if the answer moves, the walk may go on from here.
-      if (reachesBand(range, r.best)) return false;
+      if (reachesBand(range, ref)) return false;
     }
     visit(s, part, r);
     w.next = w.direction < 0 ? run.first - 1 : run.last + 1;
     if (last) w.done = true;
     return true;
+  }
+
+  // What a walk measures runs against: the best rate so far, or, while it neither meets the
+  // value within its six-byte rounding nor the factor has crossed it, that rounding, since only
+  // a rate within it could change the outcome.
+  Probe referenceOf(const SideResult& r) const {
+    if (r.crosses || withinRounding(r.best)) return r.best;
+    Probe ref = r.best;
+    try {
+      const Extended rounded = sign_ * load(store(value_));
+      if (compareDistance(rounded, ref.risingValue, target_) < 0) ref.risingValue = rounded;
+    } catch (const EOverflow&) {
+    }
+    return ref;
   }
 
   // The part of a run around a key that computes, the key's own result being one: rates fail
@@ -510,8 +526,22 @@ class RateSearch {
     } else {
       // Invariant: the value at lo is below the target, the value at hi at or above it.
       lo = s.lo, hi = s.hi;
+      // Halving the keys, and once both ends compute in one binade, where the factor is close
+      // to a line in the key, a guess from their values in every other step.
+      bool guess = false;
       while (hi - lo > 1) {
-        const std::int64_t mid = lo + (hi - lo) / 2;
+        std::int64_t mid = lo + (hi - lo) / 2;
+        const Probe& a = at(lo, s);
+        const Probe& b = at(hi, s);
+        if (guess && a.ok && b.ok &&
+            realOfOrderKey(lo).bytes()[0] == realOfOrderKey(hi).bytes()[0]) {
+          const Extended part = (target_ - a.risingValue) / (b.risingValue - a.risingValue);
+          if (part > 0 && part < 1) {
+            const auto offset = static_cast<std::int64_t>(part * Extended(hi - lo));
+            mid = std::clamp<std::int64_t>(lo + offset, lo + 1, hi - 1);
+          }
+        }
+        guess = !guess;
         (at(mid, s).risingValue >= target_ ? hi : lo) = mid;
       }
       const Probe a = at(lo, s), b = at(hi, s);

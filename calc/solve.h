@@ -36,6 +36,7 @@ struct RateSolution {
   Real48 rate;                 // kFound: the rate in percent, never zero
   Real48 value;                // kFound: the factor at that rate
   bool unique = true;          // kFound: false when the value is reached again further away
+  bool complete = true;        // kFound: false when the search ended at its limit (never unique)
   Real48 resolvedFrom;         // the smallest magnitude of a resolved rate for this question
   std::exception_ptr failure;  // kFailsEverywhere: the computation's error
 };

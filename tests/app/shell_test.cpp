@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -29,6 +30,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Unit1.h"
 #include "app_fixture.h"
@@ -795,31 +797,59 @@ std::optional<long long> closedAt(const std::string& err) {
   return std::stoll(m[1]);
 }
 
-// On Wayland, closing the main window ends the program with status 0 at once, as on X: the
-// toolkit's teardown of its Wayland connection, which can wait for ever, does not run.
+// On Wayland, closing the main window ends the program with status 0 at once, as on X. The
+// toolkit's teardown of its Wayland connection can wait for ever: when one of its two event threads
+// is stopped while it waits for the window's thread, the read prepared for it is left behind and
+// the other thread waits in the Wayland library for that read. It takes a processor shared by
+// several programs for the window's thread to win that race; so 24 runs, 8 at a time on one
+// processor (of which a few in ten hung before the teardown was left out).
 TEST(Wayland, ClosingTheMainWindowEndsTheProgramWithin1SecondWithStatus0) {
   const app_test::HeadlessCompositor compositor;
   if (compositor.socket().empty()) GTEST_SKIP() << "weston's headless back end did not start";
-  app_test::ProcessLimits limits;
-  limits.timeoutSeconds = 60;
-  for (int run = 0; run < 3; ++run) {
-    SCOPED_TRACE(run);
-    const app_test::ProcessResult r =
-        app_test::runProcess(FACTORS_TEST_BUILD, {},
-                             {{"QT_QPA_PLATFORM", "wayland"},
-                              {"WAYLAND_DISPLAY", compositor.socket()},
-                              {"XDG_RUNTIME_DIR", compositor.runtimeDir()},
-                              {"FACTORS_TEST_CLOSE_MS", "300"}},
-                             {"DISPLAY"}, limits);
-    const long long ended = monotonicMs();
-    ASSERT_FALSE(r.timedOut) << "still running 60 s after its start";
-    ASSERT_TRUE(r.exited) << "ended by signal " << r.code;
-    EXPECT_EQ(r.code, 0);
-    const std::optional<long long> closed = closedAt(r.err);
-    ASSERT_TRUE(closed.has_value()) << r.err;
-    EXPECT_LT(ended - *closed, 1000) << "ended " << ended - *closed << " ms after the close";
-    // Nothing but the hook's own line.
-    EXPECT_TRUE(std::regex_match(r.err, std::regex("closing at [0-9]+ ms\n"))) << r.err;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int cpu = 0;
+  while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &allowed)) ++cpu;
+  ASSERT_LT(cpu, CPU_SETSIZE);
+
+  struct Run {
+    app_test::ProcessResult result;
+    long long ended = 0;
+  };
+  constexpr int kAtOnce = 8;
+  constexpr int kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<Run> runs(kAtOnce);
+    std::vector<std::thread> threads;
+    for (Run& run : runs) {
+      threads.emplace_back([&run, &compositor, cpu] {
+        app_test::ProcessLimits limits;
+        limits.timeoutSeconds = 20;
+        run.result = app_test::runProcess("/usr/bin/taskset",
+                                          {"-c", std::to_string(cpu), FACTORS_TEST_BUILD},
+                                          {{"QT_QPA_PLATFORM", "wayland"},
+                                           {"WAYLAND_DISPLAY", compositor.socket()},
+                                           {"XDG_RUNTIME_DIR", compositor.runtimeDir()},
+                                           {"FACTORS_TEST_CLOSE_MS", "200"}},
+                                          {"DISPLAY"}, limits);
+        run.ended = monotonicMs();
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", run " + std::to_string(i));
+      const app_test::ProcessResult& r = runs[i].result;
+      ASSERT_FALSE(r.timedOut) << "still running 20 s after its start";
+      ASSERT_TRUE(r.exited) << "ended by signal " << r.code;
+      EXPECT_EQ(r.code, 0);
+      const std::optional<long long> closed = closedAt(r.err);
+      ASSERT_TRUE(closed.has_value()) << r.err;
+      EXPECT_LT(runs[i].ended - *closed, 1000)
+          << "ended " << runs[i].ended - *closed << " ms after the close";
+      // Nothing but the hook's own line.
+      EXPECT_TRUE(std::regex_match(r.err, std::regex("closing at [0-9]+ ms\n"))) << r.err;
+    }
   }
 }
 

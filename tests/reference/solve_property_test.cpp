@@ -5,7 +5,8 @@
 // negative rates, values taken from the calculator at random rates, and values near those.
 //
 // FACTORS_SOLVE_CASES in the environment sets the number of questions of each kind (default 15),
-// FACTORS_SOLVE_SEED their seed.
+// FACTORS_SOLVE_SEED their seed; FACTORS_SOLVE_SHOW set lists the questions whose search ended at
+// its limit.
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ struct Question {
 };
 
 struct Tally {
-  int asked = 0, found = 0, unique = 0, rootsChecked = 0;
+  int asked = 0, found = 0, unique = 0, cutShort = 0, rootsChecked = 0;
 };
 
 // Judges one answer; returns a text that says what is wrong, or "".
@@ -140,6 +141,14 @@ std::string judge(const Question& q, const calc::RateSolution& s, Tally& tally) 
                      q.f != Factor::kPA) ||
                     (q.n == 2 && q.f == Factor::kFG);
   if (flat) return s.unique ? "a factor that does not depend on the rate, unique" : "";
+  // So is a search that ended at its limit of computations.
+  if (!s.complete) {
+    ++tally.cutShort;
+    if (std::getenv("FACTORS_SOLVE_SHOW"))
+      std::printf("cut short: %s %s %Lg %d\n", q.kind.c_str(), name(q.f).c_str(),
+                  static_cast<long double>(q.value), q.n);
+    return s.unique ? "cut short, but unique" : "";
+  }
   const Extended x = calc::load(s.rate);
   const Extended delta = calc::fabs(x) * 1e-6L;
   auto beyond = [&](std::int64_t k) {
@@ -246,8 +255,8 @@ TEST(SolveProperty, AnswersHoldAgainstTheNeighbourhoodTheModelAndTheRoot) {
     fromRate("random rate", f, static_cast<std::int16_t>(1 + random() % 2000),
              sign * std::pow(10.0, uniform(-4, 2)));
   }
-  std::printf("%d questions: %d answers, %d unique, %d beside the formula's root\n", questions,
-              tally.found, tally.unique, tally.rootsChecked);
+  std::printf("%d questions: %d answers, %d unique, %d cut short, %d beside the formula's root\n",
+              questions, tally.found, tally.unique, tally.cutShort, tally.rootsChecked);
   EXPECT_GT(tally.found, questions / 2);
 }
 

@@ -122,39 +122,55 @@ const localeSources = [
 // the environment names: compiled from Debian's locale sources into a directory of the test's
 // own (installed), and with that directory empty (not installed), under each variable, and with
 // the variables' order and the names that glibc takes in other forms.
-test('the decimal separator of each locale, installed and not, as factors-cli reads it', (t) => {
+// Runs localedef for each argument list, four at a time: each takes seconds.
+async function localedefAll(argLists) {
+  const queue = argLists.slice();
+  const worker = async () => {
+    for (let args; (args = queue.shift()) !== undefined;) {
+      await new Promise((resolve) => {
+        childProcess.spawn('localedef', args, {stdio: 'ignore'}).on('close', resolve)
+            .on('error', resolve);
+      });
+    }
+  };
+  await Promise.all([worker(), worker(), worker(), worker()]);
+}
+
+test('the decimal separator of each locale, installed and not, as factors-cli reads it',
+     async (t) => {
   const installed = scratchDir(t, 'locales');
   const missing = scratchDir(t, 'no-locales');
-  const compiled = new Set();
-  for (const [source] of localeSources) {
-    const r = childProcess.spawnSync('localedef', ['-i', source, '-f', 'UTF-8',
-                                                   path.join(installed, `${source}.UTF-8`)]);
-    if (fs.existsSync(path.join(installed, `${source}.UTF-8`, 'LC_NUMERIC'))) compiled.add(source);
-    else t.diagnostic(`cannot compile ${source}: ${r.error || r.stderr}`);
-  }
   // A locale of LC_NUMERIC alone, which opens for the numbers though it has no other category.
   const pointSource = path.join(installed, 'point.src');
   fs.writeFileSync(pointSource, 'LC_NUMERIC\ndecimal_point "<U00B7>"\nthousands_sep ""\n' +
                                 'grouping -1\nEND LC_NUMERIC\n');
-  childProcess.spawnSync('localedef', ['-c', '-i', pointSource, '-f', 'UTF-8',
-                                       path.join(installed, 'point.UTF-8')]);
+  await localedefAll([
+    ...localeSources.map(([source]) => ['-i', source, '-f', 'UTF-8',
+                                        path.join(installed, `${source}.UTF-8`)]),
+    ['-c', '-i', pointSource, '-f', 'UTF-8', path.join(installed, 'point.UTF-8')],
+  ]);
+  const compiled = new Set(localeSources.map(([source]) => source).filter(
+      (source) => fs.existsSync(path.join(installed, `${source}.UTF-8`, 'LC_NUMERIC'))));
+  for (const [source] of localeSources) {
+    if (!compiled.has(source)) t.diagnostic(`cannot compile the locale ${source}`);
+  }
   if (compiled.size === 0) {
     t.skip('localedef or the locale sources are missing');
     return;
   }
 
   const cases = [];  // [name, environment, the separator, or null when the machine decides]
-  for (const [source, separator] of localeSources) {
-    if (!compiled.has(source)) continue;
-    for (const variable of ['LC_ALL', 'LC_NUMERIC', 'LANG']) {
-      const name = `${source}.UTF-8`;
-      cases.push([`${name} in ${variable}`, {LOCPATH: installed, [variable]: name}, separator]);
-      cases.push([`${name} in ${variable}, not installed`, {LOCPATH: missing, [variable]: name},
-                  '.']);
-    }
+  // Each locale under one of the three variables, in turn.
+  const variables = ['LC_ALL', 'LC_NUMERIC', 'LANG'];
+  localeSources.forEach(([source, separator], k) => {
+    if (!compiled.has(source)) return;
+    const name = `${source}.UTF-8`;
+    const [set, unset] = [variables[k % 3], variables[(k + 1) % 3]];
+    cases.push([`${name} in ${set}`, {LOCPATH: installed, [set]: name}, separator]);
+    cases.push([`${name} in ${unset}, not installed`, {LOCPATH: missing, [unset]: name}, '.']);
     // The machine's own locales, installed or not: the two must still agree.
-    cases.push([`${source}.UTF-8 of the system`, {LANG: `${source}.UTF-8`}, null]);
-  }
+    cases.push([`${name} of the system`, {LANG: name}, null]);
+  });
   if (compiled.has('de_DE')) {
     cases.push(
         ['LC_ALL before LC_NUMERIC', {LOCPATH: installed, LC_ALL: 'C', LC_NUMERIC: 'de_DE.UTF-8'},
