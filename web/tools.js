@@ -153,9 +153,9 @@
     return html;
   }
 
-  // The columns as wide as their widest text, set before the rows come, so that every later batch
-  // of rows leaves the columns as they are.
-  function colsHtml(rows) {
+  // The columns as wide as their widest text, so that every later batch of rows leaves them as
+  // they are (set again once the whole table is there).
+  function columnsOf(rows) {
     const widths = rows[0].map((h) => h.length);
     for (let r = 1; r < rows.length; ++r) {
       const row = rows[r];
@@ -172,7 +172,7 @@
   function tableHtml(k, rateCaption, rows) {
     const title = `i = ${escapeHtml(rateCaption)}%`;
     const head = rows[0];
-    const columns = colsHtml(rows);
+    const columns = columnsOf(rows);
     let html = '<section class="rate-table">' +
         `<div class="rate-head"><h3 id="rateTitle${k}">${title}</h3>` +
         `<button type="button" class="download" data-table="${k}">Download CSV</button></div>` +
@@ -190,8 +190,28 @@
     return html + '</tbody></table></div></section>';
   }
 
-  let tables = [];  // {rate, caption, bytes, rows, done} of each table shown
+  // Each table shown: its rate, caption and range texts; its rows, all of them once `whole`, and
+  // the CSV bytes of the whole table; how many rows are in the page.
+  let tables = [];
   let moreRowsFrame = 0;
+
+  function tableAnswer(rate, from, to, maxRows) {
+    return runTool(core._factors_tool_table, [rate, from, to, decimalSeparator, maxRows]);
+  }
+
+  // The whole table in place of its first rows, and the columns as wide as all of it needs.
+  function makeWhole(k) {
+    const t = tables[k];
+    if (t.whole) return;
+    const r = tableAnswer(t.rate, t.from, t.to, 0);
+    t.rows = csvRows(r.out);
+    t.bytes = r.outBytes;
+    t.whole = true;
+    const table = byId('tableOut').querySelectorAll('.rate-table table')[k];
+    const columns = columnsOf(t.rows);
+    table.style.width = columns.width;
+    table.querySelector('colgroup').innerHTML = columns.cols;
+  }
 
   // Puts in the next rows of every table, at most `budget` of them.
   function addRows(budget) {
@@ -203,18 +223,26 @@
       budget -= to - t.done;
       t.done = to;
     });
-    const complete = tables.every((t) => t.done === t.rows.length);
+    const complete = tables.every((t) => t.whole && t.done === t.rows.length);
     byId('tableOut').setAttribute('aria-busy', complete ? 'false' : 'true');
     return complete;
   }
 
+  // A frame's share: the whole of the next table that has only its first rows, or a batch of rows.
   function addRowsEachFrame() {
+    const partial = tables.findIndex((t) => !t.whole);
+    if (partial >= 0) {
+      makeWhole(partial);
+      moreRowsFrame = requestAnimationFrame(addRowsEachFrame);
+      return;
+    }
     moreRowsFrame = addRows(kRowsPerFrame) ? 0 : requestAnimationFrame(addRowsEachFrame);
   }
 
   function completeTables() {
     cancelAnimationFrame(moreRowsFrame);
     moreRowsFrame = 0;
+    tables.forEach((t, k) => makeWhole(k));
     addRows(Infinity);
   }
 
@@ -227,7 +255,7 @@
     const shown = [];
     let html = '';
     for (const rate of ratesOf(byId('tableRates').value)) {
-      const r = runTool(core._factors_tool_table, [rate, from, to, decimalSeparator]);
+      const r = tableAnswer(rate, from, to, kFirstRows);
       if (r.status !== kOk) {
         errors.push(r.error);
         if (r.status !== 1) break;  // the range, the same for every rate
@@ -235,16 +263,18 @@
       }
       const rows = csvRows(r.out);
       html += tableHtml(shown.length, r.extra, rows);
-      shown.push({rate, caption: r.extra, bytes: r.outBytes, rows,
-                  done: Math.min(rows.length, 1 + kFirstRows)});
+      shown.push({rate, from, to, caption: r.extra, rows, done: rows.length, bytes: r.outBytes,
+                  whole: rows.length - 1 < kFirstRows});
     }
     tables = shown;
     byId('tableError').textContent = errors.join('\n');
     byId('tableOut').innerHTML = html;
-    moreRowsFrame = requestAnimationFrame(addRowsEachFrame);
+    // Busy until the last row is in.
+    if (!addRows(0)) moreRowsFrame = requestAnimationFrame(addRowsEachFrame);
   }
 
   function download(k) {
+    makeWhole(k);
     const t = tables[k];
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([t.bytes], {type: 'text/csv'}));

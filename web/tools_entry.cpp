@@ -1,7 +1,7 @@
 // The page's tools on the command-line library: each call runs one form of factors-cli and hands
 // its output back as the program would print it, so the page shows exactly what a script sees.
 //
-//   factors_tool_table("10", 2, "1", 1, "2", 1, ".", 1)  -> status 0, out
+//   factors_tool_table("10", 2, "1", 1, "2", 1, ".", 1, 0)  -> status 0, out
 //       "N,F/P,P/F,...\n1,1.10000,...\n2,1.21000,...\n", extra "10" (the rate for a caption)
 //   factors_tool_solve(3, "6", 1, "10", 2, 1, ".", 1)  -> status 0, out
 //       "10.55798160502\n(P/A,10.55798160502%,10) = 6.00000\n"
@@ -144,11 +144,13 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void factors_tools_start() { (void)outOfMemoryAnswer(); }
 
 // factors-cli --table --rate RATE --periods FROM..TO --csv; extra is the rate as the shortest text
-// the rate field reads as it, for the table's caption.
+// the rate field reads as it, for the table's caption. With maxRows above 0, only the first
+// maxRows rows of the range are written (the rest are what a later call for the whole range adds),
+// so that a long table can show its first screen at once.
 EMSCRIPTEN_KEEPALIVE ToolAnswer* factors_tool_table(const char* rate, int rateBytes,
                                                     const char* from, int fromBytes, const char* to,
                                                     int toBytes, const char* separator,
-                                                    int separatorBytes) {
+                                                    int separatorBytes, int maxRows) {
   return answerOf([&](std::ostream& out, ToolAnswer& answer) {
     const std::string_view sep = wholeText(separator, separatorBytes);
     const auto first = periodsOf(wholeText(from, fromBytes));
@@ -166,7 +168,11 @@ EMSCRIPTEN_KEEPALIVE ToolAnswer* factors_tool_table(const char* rate, int rateBy
     const std::string_view rateText = shortText(rate, rateBytes);
     // A rate that cannot be read fails the whole table, before a row is written.
     answer.extra = calc::shortestText(calc::rateFromText(rateText, sep), sep);
-    cli::writeTable(out, rateText, {*first, *last}, cli::TableStyle::kCsv, sep);
+    std::int16_t end = *last;
+    if (maxRows > 0 && int{*last} - int{*first} >= maxRows) {
+      end = static_cast<std::int16_t>(int{*first} + maxRows - 1);
+    }
+    cli::writeTable(out, rateText, {*first, end}, cli::TableStyle::kCsv, sep);
   });
 }
 

@@ -3,7 +3,8 @@
 //
 //   NODE_PATH=build/web/web/tests/npm/node_modules node web/bench/tools_bench.js build/web/web/factors.html
 //
-// Each run is timed from the input event in two ways: to the end of its work with the page laid
+// A table shows its first 60 rows at once and puts the rest in a batch per frame; both times are
+// printed. Each run is timed from the input event in two ways: to the end of its work with the page laid
 // out again (the handler and a forced layout: what a frame must hold), and to the end of the next
 // frame (the first task after its paint, which also waits for the frame's turn). Prints medians
 // and the slowest run in milliseconds beside the goals: the table shown within 100 ms (to the
@@ -68,6 +69,25 @@ async function main() {
     const table = await timeChanges(page, 'tableRates', ['10', '10.5'], kRuns,
                                     () => document.getElementById('tableOut')
                                         .getAttribute('aria-busy') === 'false');
+    // And to the whole table in the page, its rows coming a batch per frame after the first screen.
+    const whole = [];
+    for (let k = 0; k < kRuns; ++k) {
+      whole.push(await page.evaluate((text) => new Promise((resolve) => {
+        const field = document.getElementById('tableRates');
+        const out = document.getElementById('tableOut');
+        field.value = text;
+        const t0 = performance.now();
+        field.dispatchEvent(new Event('input', {bubbles: true}));
+        const done = () => {
+          if (out.getAttribute('aria-busy') === 'false') {
+            resolve(performance.now() - t0);
+          } else {
+            requestAnimationFrame(done);
+          }
+        };
+        requestAnimationFrame(done);
+      }), ['7', '7.5'][k % 2]));
+    }
     const rows = await page.$$eval('#tableOut tbody tr', (r) => r.length);
 
     await page.click('#tabFlows');
@@ -90,7 +110,9 @@ async function main() {
     console.log(`tools: ${kRuns} runs each, in ms from the input event`);
     console.log(`${''.padEnd(44)}   work and layout    to the next frame   goal`);
     console.log(`${''.padEnd(44)}  median  slowest    median  slowest`);
-    row(`table N = 1..1000 (${rows} rows), a new rate`, table, kTableGoalMs, 'frame');
+    row('table N = 1..1000, a new rate: its first rows', table, kTableGoalMs, 'frame');
+    console.log(`${`table N = 1..1000, all ${rows} rows in the page`.padEnd(44)}` +
+                `${''.padEnd(18)} ${fmt(median(whole))} ${fmt(Math.max(...whole))}`);
     for (const f of flows) {
       row(`cash flows, 100 periods, ${f.irrs} IRR${f.irrs === 1 ? ', ' : 's,'} a new ${f.what}`,
           f.times, kFrameMs, 'work');
