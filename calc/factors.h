@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <exception>
 #include <string_view>
@@ -57,6 +58,37 @@ FactorSet computeFactors(std::int16_t n, Real48 rate);
 // its own.
 using LoopValue = std::conditional_t<kSoftExtended, Extended, double>;
 
+namespace detail {
+
+// The visitor of a walk that keeps nothing.
+struct NoVisit {};
+
+// Steps `from` to `to` of the loop, on values held as the Extended values of six-byte reals (a
+// StoreLoad is the store followed by the exact load); r is the loaded R, and a load is exact, so
+// every step still multiplies by the rounded R. Out of line: inside the caller's handler the
+// compiler keeps the values in memory, which lies on the loop's critical path.
+template <class Visit>
+[[gnu::noinline]] void runSteps(Extended r, Extended& fp, Extended& pf, StoreLoad& fpStore,
+                                StoreLoad& pfStore, int from, int to, int& steps, Visit& visit) {
+  Extended fpValue = fp;
+  Extended pfValue = pf;
+  for (int k = from; k <= to; ++k) {
+    fpValue = fpStore(r * fpValue);
+    pfValue = pfStore(pfValue / r);
+    if constexpr (!std::is_same_v<Visit, NoVisit>) {
+      // The visitor's work lies off the loop's critical path; a failing store above leaves steps
+      // at the last step that succeeded.
+      visit(k, fpValue, pfValue);
+      steps = k;
+    }
+  }
+  fp = fpValue;
+  pf = pfValue;
+  steps = to;
+}
+
+}  // namespace detail
+
 class Compounding {
  public:
   explicit Compounding(Real48 rate);  // rate not zero
@@ -78,6 +110,17 @@ class Compounding {
   // are kept, the error is raised, and stepsRun() tells how far the loop came.
   void advanceTo(std::int16_t n, LoopValue* fp, LoopValue* pf);
 
+  // As advanceTo(n), and visit(k, fp, pf) is called after each step k it runs with the loop's
+  // values F/P and P/F at N = k (loaded six-byte reals), so that a sum over the periods needs no
+  // second pass. When a step fails, every step before it has been visited and stepsRun() tells how
+  // far the loop came.
+  template <class Visit>
+  void advanceTo(std::int16_t n, Visit visit) {
+    advance(n, [&](int from) {
+      detail::runSteps(growth_, fp_, pf_, fpStore_, pfStore_, from, n, steps_, visit);
+    });
+  }
+
   // The number of loop steps that have succeeded.
   int stepsRun() const { return steps_; }
 
@@ -86,6 +129,25 @@ class Compounding {
   Extended growth() const { return growth_; }
 
  private:
+  // What every advanceTo shares: the loop's earlier error raised again, N moved on, and the steps
+  // after the current one run by run(first step), whose error is kept for every later call.
+  template <class Run>
+  void advance(std::int16_t n, Run run) {
+    assert(n >= n_);
+    if (failure_) std::rethrow_exception(failure_);
+    n_ = n;
+    if (n <= steps_) return;
+    try {
+      // Every step divides by the same R, so its zero test is made once, where the first step's
+      // division would make it (the first F/P store, of 0 x 1, cannot fail).
+      if (steps_ == 0) (void)divide(1, growth_);
+      run(steps_ + 1);
+    } catch (...) {
+      failure_ = std::current_exception();
+      throw;
+    }
+  }
+
   Extended growth_;           // R, the rounded 1 + I / 100, loaded
   Real48 fraction_;           // i, stored from I / 100
   Extended fp_ = 1, pf_ = 1;  // F/P and P/F after steps_ steps, as loaded six-byte reals
