@@ -36,6 +36,36 @@ std::string linePrefix(std::size_t line) { return "line " + std::to_string(line)
 constexpr Extended kHuge = 0x1p126L;
 constexpr Extended kTiny = 0x1p-100L;
 
+// The loop values of F/P from low to high give factor sets that cannot fail (at any N up to
+// 32767), so that P/F is read there without the factor steps. Outside it the steps run; the range
+// is empty where no bound could be shown.
+struct SafeRange {
+  Extended low = 1, high = 0;
+  bool holds(Extended fp) const { return fp >= low && fp <= high; }
+};
+
+SafeRange safeRange(const Compounding& loop) {
+  const Extended i = load(loop.fraction());
+  const Extended r = loop.growth();
+  const Extended n = kMaxFlowPeriod;
+  if (i == 0 || r == 1) return {};
+  if (i > 0) {
+    const Extended d = r - 1;
+    const bool ok = divide(1, i) <= kHuge && divide(1, i) + divide(n, d) <= kHuge &&
+                    divide(1, i * i) + divide(n, i) <= kHuge && divide(r * i, d) <= kHuge &&
+                    divide(i, d) <= kHuge && divide(d, r * i) >= kTiny;
+    if (!ok) return {};
+    return {r, 1 + kHuge * std::min(i, i * i)};
+  }
+  const Extended j = -i;
+  const Extended d = 1 - r;
+  const bool ok = divide(r * j, d) <= kHuge && divide(j, d) <= kHuge && divide(1, j) <= kHuge &&
+                  divide(1, j) + divide(n, d) <= kHuge && divide(1, j * j) <= kHuge &&
+                  divide(n, j) <= kHuge && divide(d, r * j) >= kTiny;
+  if (!ok) return {};
+  return {std::max(divide(1, kHuge * j), divide(1 + j * n, kHuge * j * j)), r};
+}
+
 class FactorWalk {
  public:
   // Walks the loop at `rate` (not zero) to N = n, keeping its values.
@@ -52,14 +82,11 @@ class FactorWalk {
       }
     }
     reached_ = loop_.stepsRun();
-    findSafeRange();
+    const SafeRange range = safeRange(loop_);
     // F/P moves one way with N (each step multiplies by the same R and rounds to nearest), so the
     // N whose F/P lies in the safe range are 1 to safeN_, found by bisection.
     std::int64_t lo = 0, hi = reached_ + 1;  // inRange(lo) by convention, !inRange(hi)
-    auto inRange = [&](std::int64_t n) {
-      const Extended fp = fp_[n];
-      return fp >= fpLow_ && fp <= fpHigh_;
-    };
+    auto inRange = [&](std::int64_t n) { return range.holds(Extended(fp_[n])); };
     if (reached_ >= 1 && inRange(1)) {
       lo = 1;
       while (hi - lo > 1) {
@@ -86,39 +113,11 @@ class FactorWalk {
   }
 
  private:
-  // The loop values of F/P between fpLow_ and fpHigh_ give factor sets that cannot fail (at any N
-  // up to 32767), so that P/F is read there without the factor steps. Outside it the steps run.
-  void findSafeRange() {
-    const Extended i = load(loop_.fraction());
-    const Extended r = loop_.growth();
-    const Extended n = kMaxFlowPeriod;
-    if (i == 0 || r == 1) return;
-    if (i > 0) {
-      const Extended d = r - 1;
-      const bool ok = divide(1, i) <= kHuge && divide(1, i) + divide(n, d) <= kHuge &&
-                      divide(1, i * i) + divide(n, i) <= kHuge && divide(r * i, d) <= kHuge &&
-                      divide(i, d) <= kHuge && divide(d, r * i) >= kTiny;
-      if (!ok) return;
-      fpLow_ = r;
-      fpHigh_ = 1 + kHuge * std::min(i, i * i);
-    } else {
-      const Extended j = -i;
-      const Extended d = 1 - r;
-      const bool ok = divide(r * j, d) <= kHuge && divide(j, d) <= kHuge && divide(1, j) <= kHuge &&
-                      divide(1, j) + divide(n, d) <= kHuge && divide(1, j * j) <= kHuge &&
-                      divide(n, j) <= kHuge && divide(d, r * j) >= kTiny;
-      if (!ok) return;
-      fpLow_ = std::max(divide(1, kHuge * j), divide(1 + j * n, kHuge * j * j));
-      fpHigh_ = r;
-    }
-  }
-
   Compounding loop_;
   std::unique_ptr<LoopValue[]> fp_, pf_;
   int reached_ = 0;
   int safeN_ = 0;
   std::exception_ptr failure_;
-  Extended fpLow_ = 1, fpHigh_ = 0;  // empty until found
 };
 
 // An amount loaded for the sum over single amounts. On the x87 it is built as a double from the
@@ -153,6 +152,37 @@ bool counts(Extended a, int only) { return only == 0 || (a != 0 && (a < 0) == (o
   }
   s = sum;
   return k;
+}
+
+// The PW sum of a list of single amounts (term t at period t) run inside the walk to its last
+// period, so that each P/F(t) is added as the loop makes it and nothing is kept per period. F/P
+// moves one way with N, so when the F/P of periods 1 and N lie in the safe range so do all between
+// them, and every P/F(t) added was the factor set's own. False when that is not so or the walk
+// fails: the sum on a kept walk then finds the list's first error in order.
+bool sumInWalk(const FlowList& list, Compounding& loop, int only, Extended& s) {
+  const std::vector<FlowTerm>& terms = list.terms;
+  const int n = list.lastPeriod;
+  if (n < 1 || terms.size() != static_cast<std::size_t>(n) + 1) return false;
+  const SafeRange range = safeRange(loop);
+  // F/P after the first step is R itself: the first store is of R x 1, a loaded six-byte real.
+  if (!range.holds(loop.growth())) return false;
+  Extended sum = 0;
+  const Extended now = load(terms[0].amount);
+  if (counts(now, only)) sum = sum + now;
+  const FlowTerm* term = terms.data();
+  Extended last = 1;
+  try {
+    loop.advanceTo(static_cast<std::int16_t>(n), [&](int k, Extended fp, Extended pf) {
+      const Extended a = loadAmount(term[k].amount);
+      if (counts(a, only)) sum = sum + a * pf;
+      last = fp;
+    });
+  } catch (const EMathError&) {
+    return false;
+  }
+  if (!range.holds(last)) return false;
+  s = sum;
+  return true;
 }
 
 // The PW sum on a walk that reaches the list's last period.
@@ -545,6 +575,8 @@ FlowList readFlowList(std::string_view text, std::string_view decimalSeparator) 
 }
 
 Real48 presentWorth(const FlowList& list, Real48 rate, int only) {
+  Compounding loop(rate);
+  if (Extended s; sumInWalk(list, loop, only, s)) return store(s);
   FactorWalk walk(rate, list.lastPeriod);
   return presentWorthOn(list, walk, only);
 }
@@ -553,10 +585,17 @@ Worths worths(const FlowList& list, Real48 rate) {
   if (list.lastPeriod < 1) {
     throw EConvertError("FW and AW need a list that reaches period 1 or later");
   }
-  FactorWalk walk(rate, list.lastPeriod);
   Worths w;
-  w.pw = presentWorthOn(list, walk, 0);
-  const FactorSet f = walk.all(list.lastPeriod);
+  FactorSet f;
+  Compounding loop(rate);
+  if (Extended s; sumInWalk(list, loop, 0, s)) {
+    w.pw = store(s);
+    f = loop.factors();
+  } else {
+    FactorWalk walk(rate, list.lastPeriod);
+    w.pw = presentWorthOn(list, walk, 0);
+    f = walk.all(list.lastPeriod);
+  }
   w.fw = store(load(w.pw) * load(f[Factor::kFP]));
   w.aw = store(load(w.pw) * load(f[Factor::kAP]));
   return w;

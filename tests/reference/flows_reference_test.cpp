@@ -3,11 +3,15 @@
 // exact rational values, where the core isolates roots by Descartes' rule on subintervals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/errors.h"
+#include "calc/factors.h"
 #include "calc/flows.h"
 #include "calc/real48.h"
 #include "tests/reference/reference_factors.h"
@@ -105,7 +109,8 @@ struct ExactPw {
   Bytes pw{};
 };
 
-ExactPw exactPresentWorth(const calc::FlowList& list, const Bytes& rate) {
+// Only the terms whose amounts have the sign `only` count (-1 or +1; 0 for every term).
+ExactPw exactPresentWorth(const calc::FlowList& list, const Bytes& rate, int only = 0) {
   ExactPw r;
   auto factor = [&](int n, int index, reference::Extended& out) {
     const reference::Outcome o = reference::referenceFactors(static_cast<std::int16_t>(n), rate);
@@ -119,6 +124,8 @@ ExactPw exactPresentWorth(const calc::FlowList& list, const Bytes& rate) {
   constexpr int kPF = 1, kPA = 3;
   reference::Extended s = reference::fromInt(0);
   for (const calc::FlowTerm& t : list.terms) {
+    const bool negative = (t.amount.bytes()[5] & 0x80) != 0;
+    if (only != 0 && (t.amount.isZero() || negative != (only < 0))) continue;
     const reference::Extended a = reference::load(bytesOf(t.amount));
     reference::Extended v = a, f;
     if (t.count == 1) {
@@ -161,6 +168,97 @@ TEST(FlowsReference, PresentWorthIsTheExactModelsToTheBit) {
       EXPECT_EQ(reference::hex(pw.bytes()), reference::hex(expected.pw)) << k;
     } catch (const calc::Exception& e) {
       EXPECT_EQ(e.message(), reference::failureMessage(expected.failure)) << k;
+    }
+  }
+}
+
+// Lists with an amount of its own at every period, the common form of a long list, at rates
+// whose factors hold to the end and at rates whose factors stop holding, or fail, inside the list:
+// PW of every term, of the negative and of the positive ones, FW and AW, to the bit.
+TEST(FlowsReference, WorthsOfSingleAmountsAreTheExactModelsToTheBit) {
+  std::mt19937_64 g(20261232);
+  std::uniform_int_distribution<int> periods(1, 160), cents(-900000, 900000), zero(0, 9);
+  const long double rates[] = {0.001L, 0.5L,   7.25L,  10,  35,  100,    250,  400,
+                               2e4L,   -0.75L, -12.5L, -60, -90, -99.5L, 1e-9L};
+  constexpr int kLongest = 1000;
+  std::vector<std::pair<calc::Real48, int>> cases;
+  for (const long double r : rates) {
+    const calc::Real48 rate = calc::store(r);
+    // The first N whose factor set fails: lists end just before it, at it and a little after it,
+    // where the loop itself may still go on.
+    int firstFailing = 0;
+    calc::Compounding loop(rate);
+    for (int n = 1; n <= kLongest && firstFailing == 0; ++n) {
+      try {
+        loop.advanceTo(static_cast<std::int16_t>(n));
+        (void)loop.factors();
+      } catch (const calc::Exception&) {
+        firstFailing = n;
+      }
+    }
+    cases.push_back({rate, periods(g)});
+    cases.push_back({rate, periods(g)});
+    if (firstFailing != 0) {
+      for (int n : {firstFailing - 1, firstFailing, firstFailing + 2, firstFailing + 40}) {
+        if (n >= 1 && n <= kLongest) cases.push_back({rate, n});
+      }
+    }
+  }
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const auto [rate, n] = cases[k];
+    std::string text;
+    for (int t = 0; t <= n; ++t) {
+      // Now and then a zero, which counts in neither signed sum.
+      const int c = zero(g) == 0 ? 0 : cents(g);
+      const int m = std::abs(c);
+      text += (c < 0 ? "-" : "") + std::to_string(m / 100) + "." +
+              std::to_string(m % 100 + 100).substr(1) + "\n";
+    }
+    const calc::FlowList list = calc::readFlowList(text, ".");
+    ASSERT_EQ(list.terms.size(), static_cast<std::size_t>(n) + 1);
+    ExactPw pw;
+    for (int only : {0, -1, 1}) {
+      // The signed sums of the long lists are left out: the model takes time of the square of N.
+      if (only != 0 && n > 300) continue;
+      const ExactPw expected = exactPresentWorth(list, rate.bytes(), only);
+      if (only == 0) pw = expected;
+      try {
+        const calc::Real48 got = calc::presentWorth(list, rate, only);
+        EXPECT_EQ(expected.failure, reference::Failure::kNone) << k << " " << only;
+        EXPECT_EQ(reference::hex(got.bytes()), reference::hex(expected.pw)) << k << " " << only;
+      } catch (const calc::Exception& e) {
+        EXPECT_EQ(e.message(), reference::failureMessage(expected.failure)) << k << " " << only;
+      }
+    }
+    // FW and AW: PW x F/P(N) and PW x A/P(N), each stored.
+    reference::Failure failure = pw.failure;
+    Bytes fw{}, aw{};
+    if (failure == reference::Failure::kNone) {
+      const reference::Outcome f =
+          reference::referenceFactors(static_cast<std::int16_t>(n), rate.bytes());
+      failure = f.failure;
+      if (failure == reference::Failure::kNone) {
+        const auto times = [&](int index) {
+          return reference::store(reference::mul(
+              reference::load(pw.pw), reference::load(f.factors[static_cast<std::size_t>(index)])));
+        };
+        const std::optional<Bytes> fwStored = times(0), awStored = times(2);
+        if (!fwStored || !awStored) {
+          failure = reference::Failure::kOverflow;
+        } else {
+          fw = *fwStored;
+          aw = *awStored;
+        }
+      }
+    }
+    try {
+      const calc::Worths w = calc::worths(list, rate);
+      EXPECT_EQ(failure, reference::Failure::kNone) << k;
+      EXPECT_EQ(reference::hex(w.pw.bytes()), reference::hex(pw.pw)) << k;
+      EXPECT_EQ(reference::hex(w.fw.bytes()), reference::hex(fw)) << k;
+      EXPECT_EQ(reference::hex(w.aw.bytes()), reference::hex(aw)) << k;
+    } catch (const calc::Exception& e) {
+      EXPECT_EQ(e.message(), reference::failureMessage(failure)) << k;
     }
   }
 }
