@@ -26,6 +26,14 @@ inline void BM_ComputeFactors(benchmark::State& state) {
   for (auto _ : state) computeLongest();
 }
 
+// Runs the benchmarks registered in the program, with the command line's filters, before the
+// program's own ratios and goals are printed.
+inline void runRegistered(int* argc, char** argv) {
+  benchmark::Initialize(argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}
+
 // The shortest of `rounds` runs of fn, in seconds.
 double bestSeconds(auto&& fn, int rounds) {
   double best = 1e9;

@@ -48,9 +48,7 @@ BENCHMARK(BM_BareLoop)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::runRegistered(&argc, argv);
 
   calc::Extended r = 1.00001L;
   const auto loop = [&] {

@@ -54,9 +54,7 @@ BENCHMARK(BM_ComputeFactors)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::runRegistered(&argc, argv);
 
   const calc::FlowList list = longList();
   const double walk = bench::bestSeconds(bench::computeLongest, 50);

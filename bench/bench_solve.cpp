@@ -106,9 +106,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("BM_SolvePeriods/" + c.name).c_str(), BM_SolvePeriods, c)
         ->Unit(benchmark::kMillisecond);
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::runRegistered(&argc, argv);
 
   // Best of a few rounds of each question, beside one computation of N = 32767 in the same run.
   const double one = bench::bestSeconds(bench::computeLongest, 50);

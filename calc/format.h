@@ -70,6 +70,7 @@ std::string formatFixed(Extended v, int precision, int digits, std::string_view 
 //
 //   shortestText(store(0.1L), ".")    -> "0.1"
 //   shortestText(store(1e-10L), ",")  -> "1E-10"
+//   shortestText(Real48{}, ".")       -> "0"
 std::string shortestText(Real48 value, std::string_view decimalSeparator);
 
 }  // namespace calc

@@ -31,6 +31,8 @@ std::string decimalText(bool negative, const std::string& digits, int exponent,
 }  // namespace
 
 std::string shortestText(Real48 value, std::string_view decimalSeparator) {
+  // The decimal form of zero has no digits to count; one digit is its shortest text.
+  if (value.isZero()) return "0";
   const Extended x = load(value);
   const DecimalForm all = toDecimal(x, kConversionDigits, kMaxPow10);
   auto readsAs = [&](const std::string& text) {

@@ -69,11 +69,6 @@ std::string csvField(const std::string& text) {
   return quoted + '"';
 }
 
-// A rate or a figure as the shortest text that reads back to it; zero as "0".
-std::string rateText(calc::Real48 rate, std::string_view sep) {
-  return rate.isZero() ? std::string("0") : calc::shortestText(rate, sep);
-}
-
 class Writer {
  public:
   Writer(const calc::FlowList& list, const FlowOptions& options, const Rates& rates,
@@ -102,7 +97,7 @@ class Writer {
       row({"IRR count", std::to_string(irr.rates.size()),
            irr.proof == calc::InternalRates::Proof::kNotProven ? "not proven" : "proven"});
       for (const calc::InternalRate& r : irr.rates) {
-        const std::string text = rateText(r.rate, sep_);
+        const std::string text = calc::shortestText(r.rate, sep_);
         switch (r.kind) {
           case calc::InternalRate::Kind::kCrossing:
             row({"IRR", text});
@@ -137,7 +132,7 @@ class Writer {
   }
 
  private:
-  std::string shortest(calc::Real48 v) const { return rateText(v, sep_); }
+  std::string shortest(calc::Real48 v) const { return calc::shortestText(v, sep_); }
   std::string money(calc::Real48 v) const {
     return calc::formatFixed(calc::load(v), kMoneyPrecision, options_.decimals, sep_);
   }
@@ -255,15 +250,16 @@ class Writer {
         break;
     }
     for (const calc::InternalRate& r : irr.rates) {
-      const std::string rate = rateText(r.rate, sep_);
+      const std::string rate = calc::shortestText(r.rate, sep_);
       switch (r.kind) {
         case calc::InternalRate::Kind::kCrossing:
           if (r.pwAt && r.pwAt->isZero()) {
             out_ << "  " << rate << "%  (PW = 0 there)\n";
           } else {
-            out_ << "  " << rate << "%  (" << pwText(r.pwBelow) << " at " << rateText(r.below, sep_)
-                 << "%, " << pwText(r.pwAt) << " at " << rate << "%, " << pwText(r.pwAbove)
-                 << " at " << rateText(r.above, sep_) << "%)\n";
+            out_ << "  " << rate << "%  (" << pwText(r.pwBelow) << " at "
+                 << calc::shortestText(r.below, sep_) << "%, " << pwText(r.pwAt) << " at " << rate
+                 << "%, " << pwText(r.pwAbove) << " at " << calc::shortestText(r.above, sep_)
+                 << "%)\n";
           }
           break;
         case calc::InternalRate::Kind::kEvenMultiplicity:

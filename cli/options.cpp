@@ -118,18 +118,6 @@ constexpr std::string_view kHelp =
     "  --help       print this text\n"
     "  --version    print the version\n";
 
-std::optional<std::int16_t> parsePeriods(std::string_view text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  if (value < std::numeric_limits<std::int16_t>::min() ||
-      value > std::numeric_limits<std::int16_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<std::int16_t>(value);
-}
-
 PeriodRange parseRange(std::string_view text) {
   const std::size_t dots = text.find("..");
   if (dots == std::string_view::npos) {
@@ -172,6 +160,18 @@ Command solveCommand(std::string_view factor, std::string_view value,
 
 }  // namespace
 
+std::optional<std::int16_t> parsePeriods(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  if (value < std::numeric_limits<std::int16_t>::min() ||
+      value > std::numeric_limits<std::int16_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int16_t>(value);
+}
+
 std::string_view usageText() { return kUsage; }
 std::string_view helpText() { return kHelp; }
 
@@ -205,6 +205,11 @@ Command parseCommandLine(std::span<const std::string_view> args) {
     if (given) throw UsageError(std::string(name) + " given twice");
     return valueOf(k, name);
   };
+  // The argument after an option's value, for the options that take two.
+  auto secondValueOf = [&](std::size_t& k, const char* missing) {
+    if (k + 1 >= args.size() || args[k + 1].starts_with("--")) throw UsageError(missing);
+    return args[++k];
+  };
   // The flag an option without a value sets, or null for any other argument.
   auto flagNamed = [&](std::string_view arg) -> bool* {
     const std::pair<std::string_view, bool*> flags[] = {
@@ -232,10 +237,7 @@ Command parseCommandLine(std::span<const std::string_view> args) {
       periods = onceValueOf(k, periods.has_value(), "--periods");
     } else if (isOption(arg, "--solve")) {
       solveFactor = onceValueOf(k, solveFactor.has_value(), "--solve");
-      if (k + 1 >= args.size() || args[k + 1].starts_with("--")) {
-        throw UsageError("--solve needs FACTOR and VALUE");
-      }
-      solveValue = args[++k];
+      solveValue = secondValueOf(k, "--solve needs FACTOR and VALUE");
     } else if (isOption(arg, "--flows")) {
       flows = onceValueOf(k, flows.has_value(), "--flows");
     } else if (isOption(arg, "--err")) {
@@ -244,10 +246,7 @@ Command parseCommandLine(std::span<const std::string_view> args) {
       decimals = onceValueOf(k, decimals.has_value(), "--decimals");
     } else if (isOption(arg, "--mirr")) {
       mirrFinance = onceValueOf(k, mirrFinance.has_value(), "--mirr");
-      if (k + 1 >= args.size() || args[k + 1].starts_with("--")) {
-        throw UsageError("--mirr needs F and R");
-      }
-      mirrReinvest = args[++k];
+      mirrReinvest = secondValueOf(k, "--mirr needs F and R");
     } else {
       throw UsageError("unknown option " + std::string(calc::cutToChars(arg, 40)));
     }

@@ -11,6 +11,8 @@
 //   {"--frobnicate"}                                      -> throws UsageError
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -47,6 +49,11 @@ class UsageError : public std::runtime_error {
 // every other argument, "-5" included, is an input text. Input
 // texts are cut to 255 characters, as a read of a control would cut them.
 Command parseCommandLine(std::span<const std::string_view> args);
+
+// A period count as the command line reads it (FROM and TO of a range, --decimals): a whole
+// decimal number from -32768 to 32767 and nothing else, or nothing.
+//   parsePeriods("30") -> 30    parsePeriods("32768") -> nullopt    parsePeriods("1e2") -> nullopt
+std::optional<std::int16_t> parsePeriods(std::string_view text);
 
 // The short synopsis printed with a usage error.
 std::string_view usageText();

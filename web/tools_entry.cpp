@@ -13,12 +13,10 @@
 // and then freed; nothing is kept between calls.
 #include <emscripten/emscripten.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -35,6 +33,7 @@
 #include "calc/recalc.h"
 #include "calc/short_string.h"
 #include "cli/flows.h"
+#include "cli/options.h"
 #include "cli/solve.h"
 #include "cli/table.h"
 
@@ -69,19 +68,6 @@ std::string_view shortText(const char* text, int bytes) {
 
 std::string_view wholeText(const char* text, int bytes) {
   return {text, static_cast<std::size_t>(bytes)};
-}
-
-// A period count of a table's range, read as the command line reads FROM and TO.
-std::optional<std::int16_t> periodsOf(std::string_view text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  if (value < std::numeric_limits<std::int16_t>::min() ||
-      value > std::numeric_limits<std::int16_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<std::int16_t>(value);
 }
 
 // Runs `write` into the answer's output, catching what factors-cli reports as a failed run.
@@ -153,8 +139,8 @@ EMSCRIPTEN_KEEPALIVE ToolAnswer* factors_tool_table(const char* rate, int rateBy
                                                     int separatorBytes, int maxRows) {
   return answerOf([&](std::ostream& out, ToolAnswer& answer) {
     const std::string_view sep = wholeText(separator, separatorBytes);
-    const auto first = periodsOf(wholeText(from, fromBytes));
-    const auto last = periodsOf(wholeText(to, toBytes));
+    const auto first = cli::parsePeriods(wholeText(from, fromBytes));
+    const auto last = cli::parsePeriods(wholeText(to, toBytes));
     if (!first || !last) {
       answer.status = kStatusRefused;
       answer.error = "From N and To N are whole numbers from -32768 to 32767.";

@@ -412,7 +412,8 @@ TEST(ShortestText, Table) {
                                     {"-2.5e-30", ",", "-2,5E-30"},
                                     {"1000000", ".", "1E6"},
                                     {"100000", ".", "1E5"},
-                                    {"100", ".", "100"}};
+                                    {"100", ".", "100"},
+                                    {"0", ",", "0"}};
   for (const Case& c : kCases) {
     EXPECT_EQ(shortestText(r48(c.rate), c.separator), c.text) << c.rate;
   }

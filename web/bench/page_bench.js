@@ -8,7 +8,7 @@
 'use strict';
 
 const path = require('node:path');
-const {launchBrowser, servePage} = require('../tests/browser.js');
+const {runWithPage} = require('../tests/browser.js');
 
 const kLoads = Number(process.env.LOADS || 15);
 const kRuns = Number(process.env.RUNS || 101);
@@ -84,41 +84,28 @@ async function keystrokes(page, count) {
   return page.evaluate(() => window.keyTimes);
 }
 
-async function main() {
-  const pagePath = path.resolve(process.argv[2] || 'build/web/web/factors.html');
-  const server = await servePage(pagePath);
-  const browser = await launchBrowser();
-  try {
-    const load = await loadToFirstInput(browser, server.url);
-    console.log(`load to first input accepted (${kLoads} loads, served from 127.0.0.1):`);
-    console.log(`  navigation to key accepted, as the test sees it: median ${fmt(median(load.wall))} ms,` +
-                ` slowest ${fmt(Math.max(...load.wall))} ms`);
-    console.log(`  navigation to the page ready (DOMContentLoaded):  median ` +
-                `${fmt(median(load.interactive))} ms`);
+runWithPage(path.resolve(process.argv[2] || 'build/web/web/factors.html'), async (browser, server) => {
+  const load = await loadToFirstInput(browser, server.url);
+  console.log(`load to first input accepted (${kLoads} loads, served from 127.0.0.1):`);
+  console.log(`  navigation to key accepted, as the test sees it: median ${fmt(median(load.wall))} ms,` +
+              ` slowest ${fmt(Math.max(...load.wall))} ms`);
+  console.log(`  navigation to the page ready (DOMContentLoaded):  median ` +
+              `${fmt(median(load.interactive))} ms`);
 
-    const page = await browser.newPage();
-    await page.goto(server.url);
-    for (const [n, rates] of [['10', ['7.5', '10']], ['32767', ['0.2', '0.1']]]) {
-      const times = await recalculation(page, n, rates);
-      console.log(`one recalculation at N = ${n.padEnd(5)} (${kRuns} runs): median ${fmt(median(times))} ms,` +
-                  ` slowest ${fmt(Math.max(...times))} ms`);
-    }
-    const keys = await keystrokes(page, 25);
-    const written = keys.map((k) => k[0]);
-    const frame = keys.map((k) => k[1]);
-    console.log(`keystroke at N = 32767 (${keys.length} keys): key to results written median ` +
-                `${fmt(median(written))} ms, slowest ${fmt(Math.max(...written))} ms`);
-    console.log(`                                  key to the next frame     median ` +
-                `${fmt(median(frame))} ms, slowest ${fmt(Math.max(...frame))} ms`);
-    console.log(`goal: a keystroke at N = 32767 within one frame (${kFrameMs} ms): ` +
-                `key to results written is ${(median(written) / kFrameMs).toFixed(3)} of it`);
-  } finally {
-    await browser.close();
-    await server.close();
+  const page = await browser.newPage();
+  await page.goto(server.url);
+  for (const [n, rates] of [['10', ['7.5', '10']], ['32767', ['0.2', '0.1']]]) {
+    const times = await recalculation(page, n, rates);
+    console.log(`one recalculation at N = ${n.padEnd(5)} (${kRuns} runs): median ${fmt(median(times))} ms,` +
+                ` slowest ${fmt(Math.max(...times))} ms`);
   }
-}
-
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
+  const keys = await keystrokes(page, 25);
+  const written = keys.map((k) => k[0]);
+  const frame = keys.map((k) => k[1]);
+  console.log(`keystroke at N = 32767 (${keys.length} keys): key to results written median ` +
+              `${fmt(median(written))} ms, slowest ${fmt(Math.max(...written))} ms`);
+  console.log(`                                  key to the next frame     median ` +
+              `${fmt(median(frame))} ms, slowest ${fmt(Math.max(...frame))} ms`);
+  console.log(`goal: a keystroke at N = 32767 within one frame (${kFrameMs} ms): ` +
+              `key to results written is ${(median(written) / kFrameMs).toFixed(3)} of it`);
 });

@@ -12,7 +12,7 @@
 'use strict';
 
 const path = require('node:path');
-const {launchBrowser, servePage} = require('../tests/browser.js');
+const {runWithPage} = require('../tests/browser.js');
 
 const kRuns = Number(process.env.RUNS || 41);
 const kTableGoalMs = 100;
@@ -53,77 +53,64 @@ async function timeChanges(page, fieldId, texts, runs, ready) {
   return times;
 }
 
-async function main() {
-  const pagePath = path.resolve(process.argv[2]);
-  const browser = await launchBrowser();
-  const server = await servePage(pagePath);
-  try {
-    const page = await browser.newPage();
-    await page.setViewport({width: 1400, height: 900});
-    await page.goto(server.url);
+runWithPage(path.resolve(process.argv[2]), async (browser, server) => {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1400, height: 900});
+  await page.goto(server.url);
 
-    await page.evaluate(() => {
-      document.getElementById('tableFrom').value = '1';
-      document.getElementById('tableTo').value = '1000';
-    });
-    const table = await timeChanges(page, 'tableRates', ['10', '10.5'], kRuns,
-                                    () => document.getElementById('tableOut')
-                                        .getAttribute('aria-busy') === 'false');
-    // And to the whole table in the page, its rows coming a batch per frame after the first screen.
-    const whole = [];
-    for (let k = 0; k < kRuns; ++k) {
-      whole.push(await page.evaluate((text) => new Promise((resolve) => {
-        const field = document.getElementById('tableRates');
-        const out = document.getElementById('tableOut');
-        field.value = text;
-        const t0 = performance.now();
-        field.dispatchEvent(new Event('input', {bubbles: true}));
-        const done = () => {
-          if (out.getAttribute('aria-busy') === 'false') {
-            resolve(performance.now() - t0);
-          } else {
-            requestAnimationFrame(done);
-          }
-        };
-        requestAnimationFrame(done);
-      }), ['7', '7.5'][k % 2]));
-    }
-    const rows = await page.$$eval('#tableOut tbody tr', (r) => r.length);
-
-    await page.click('#tabFlows');
-    const flows = [];
-    for (const dips of [0, 1]) {
-      // An amount of the list changed, and the rate.
-      const lists = [hundredPeriods(dips), hundredPeriods(dips).replace(/^-50000/, '-50001')];
-      const times = await timeChanges(page, 'flowsList', lists, kRuns);
-      const irrs = await page.$$eval('#flowsChart .irr-mark', (m) => m.length);
-      flows.push({dips, irrs, what: 'amount', times});
-      flows.push({dips, irrs, what: 'rate', times: await timeChanges(page, 'flowsRate', ['10', '10.5'], kRuns)});
-    }
-
-    const row = (name, t, goal, goalOf) => {
-      const met = median(t[goalOf]) <= goal ? 'met' : 'MISSED';
-      console.log(`${name.padEnd(44)} ${fmt(median(t.work))} ${fmt(Math.max(...t.work))}` +
-                  ` ${fmt(median(t.frame))} ${fmt(Math.max(...t.frame))}   ${String(goal).padStart(3)}` +
-                  ` (${goalOf}) ${met}`);
-    };
-    console.log(`tools: ${kRuns} runs each, in ms from the input event`);
-    console.log(`${''.padEnd(44)}   work and layout    to the next frame   goal`);
-    console.log(`${''.padEnd(44)}  median  slowest    median  slowest`);
-    row('table N = 1..1000, a new rate: its first rows', table, kTableGoalMs, 'frame');
-    console.log(`${`table N = 1..1000, all ${rows} rows in the page`.padEnd(44)}` +
-                `${''.padEnd(18)} ${fmt(median(whole))} ${fmt(Math.max(...whole))}`);
-    for (const f of flows) {
-      row(`cash flows, 100 periods, ${f.irrs} IRR${f.irrs === 1 ? ', ' : 's,'} a new ${f.what}`,
-          f.times, kFrameMs, 'work');
-    }
-  } finally {
-    await browser.close();
-    await server.close();
+  await page.evaluate(() => {
+    document.getElementById('tableFrom').value = '1';
+    document.getElementById('tableTo').value = '1000';
+  });
+  const table = await timeChanges(page, 'tableRates', ['10', '10.5'], kRuns,
+                                  () => document.getElementById('tableOut')
+                                      .getAttribute('aria-busy') === 'false');
+  // And to the whole table in the page, its rows coming a batch per frame after the first screen.
+  const whole = [];
+  for (let k = 0; k < kRuns; ++k) {
+    whole.push(await page.evaluate((text) => new Promise((resolve) => {
+      const field = document.getElementById('tableRates');
+      const out = document.getElementById('tableOut');
+      field.value = text;
+      const t0 = performance.now();
+      field.dispatchEvent(new Event('input', {bubbles: true}));
+      const done = () => {
+        if (out.getAttribute('aria-busy') === 'false') {
+          resolve(performance.now() - t0);
+        } else {
+          requestAnimationFrame(done);
+        }
+      };
+      requestAnimationFrame(done);
+    }), ['7', '7.5'][k % 2]));
   }
-}
+  const rows = await page.$$eval('#tableOut tbody tr', (r) => r.length);
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
+  await page.click('#tabFlows');
+  const flows = [];
+  for (const dips of [0, 1]) {
+    // An amount of the list changed, and the rate.
+    const lists = [hundredPeriods(dips), hundredPeriods(dips).replace(/^-50000/, '-50001')];
+    const times = await timeChanges(page, 'flowsList', lists, kRuns);
+    const irrs = await page.$$eval('#flowsChart .irr-mark', (m) => m.length);
+    flows.push({dips, irrs, what: 'amount', times});
+    flows.push({dips, irrs, what: 'rate', times: await timeChanges(page, 'flowsRate', ['10', '10.5'], kRuns)});
+  }
+
+  const row = (name, t, goal, goalOf) => {
+    const met = median(t[goalOf]) <= goal ? 'met' : 'MISSED';
+    console.log(`${name.padEnd(44)} ${fmt(median(t.work))} ${fmt(Math.max(...t.work))}` +
+                ` ${fmt(median(t.frame))} ${fmt(Math.max(...t.frame))}   ${String(goal).padStart(3)}` +
+                ` (${goalOf}) ${met}`);
+  };
+  console.log(`tools: ${kRuns} runs each, in ms from the input event`);
+  console.log(`${''.padEnd(44)}   work and layout    to the next frame   goal`);
+  console.log(`${''.padEnd(44)}  median  slowest    median  slowest`);
+  row('table N = 1..1000, a new rate: its first rows', table, kTableGoalMs, 'frame');
+  console.log(`${`table N = 1..1000, all ${rows} rows in the page`.padEnd(44)}` +
+              `${''.padEnd(18)} ${fmt(median(whole))} ${fmt(Math.max(...whole))}`);
+  for (const f of flows) {
+    row(`cash flows, 100 periods, ${f.irrs} IRR${f.irrs === 1 ? ', ' : 's,'} a new ${f.what}`,
+        f.times, kFrameMs, 'work');
+  }
 });

@@ -56,4 +56,22 @@ async function servePage(pagePath) {
           close: () => new Promise((resolve) => server.close(resolve))};
 }
 
-module.exports = {launchBrowser, servePage};
+// Runs `body(browser, server)` with the page served and a browser started, closes both whatever
+// happens, and ends the process with status 1 on a failure: the frame of the benchmark scripts.
+function runWithPage(pagePath, body) {
+  (async () => {
+    const server = await servePage(pagePath);
+    const browser = await launchBrowser();
+    try {
+      await body(browser, server);
+    } finally {
+      await browser.close();
+      await server.close();
+    }
+  })().catch((e) => {
+    console.error(e);
+    process.exit(1);
+  });
+}
+
+module.exports = {launchBrowser, servePage, runWithPage};
