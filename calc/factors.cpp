@@ -2,6 +2,19 @@
 #include "calc/factors.h"
 
 namespace calc {
+namespace {
+
+// Keeps the loop's values after each step.
+struct Trail {
+  LoopValue* fp;
+  LoopValue* pf;
+  void operator()(int k, Extended fpValue, Extended pfValue) const {
+    fp[k] = static_cast<LoopValue>(fpValue);
+    pf[k] = static_cast<LoopValue>(pfValue);
+  }
+};
+
+}  // namespace
 
 FactorSet computeFactors(std::int16_t n, Real48 rate) {
   Compounding loop(rate);
@@ -23,10 +36,8 @@ void Compounding::advanceTo(std::int16_t n) {
 }
 
 void Compounding::advanceTo(std::int16_t n, LoopValue* fp, LoopValue* pf) {
-  advanceTo(n, [fp, pf](int k, Extended fpValue, Extended pfValue) {
-    fp[k] = static_cast<LoopValue>(fpValue);
-    pf[k] = static_cast<LoopValue>(pfValue);
-  });
+  Trail trail{fp, pf};
+  advanceTo(n, trail);
 }
 
 FactorSet Compounding::factors() const {

@@ -72,16 +72,21 @@ template <class Visit>
                                 StoreLoad& pfStore, int from, int to, int& steps, Visit& visit) {
   Extended fpValue = fp;
   Extended pfValue = pf;
+  // The visitor works on a copy of its own, which the compiler can keep in registers (a value it
+  // carries from step to step would otherwise go through memory on every step); the copy goes
+  // back when the walk ends.
+  Visit visitor = visit;
   for (int k = from; k <= to; ++k) {
     fpValue = fpStore(r * fpValue);
     pfValue = pfStore(pfValue / r);
     if constexpr (!std::is_same_v<Visit, NoVisit>) {
       // The visitor's work lies off the loop's critical path; a failing store above leaves steps
       // at the last step that succeeded.
-      visit(k, fpValue, pfValue);
+      visitor(k, fpValue, pfValue);
       steps = k;
     }
   }
+  visit = visitor;
   fp = fpValue;
   pf = pfValue;
   steps = to;
@@ -112,10 +117,11 @@ class Compounding {
 
   // As advanceTo(n), and visit(k, fp, pf) is called after each step k it runs with the loop's
   // values F/P and P/F at N = k (loaded six-byte reals), so that a sum over the periods needs no
-  // second pass. When a step fails, every step before it has been visited and stepsRun() tells how
-  // far the loop came.
+  // second pass. The visitor is a copy during the walk and is copied back into `visit` when the
+  // walk ends; when a step fails, every step before it has been visited, the copy is lost, and
+  // stepsRun() tells how far the loop came.
   template <class Visit>
-  void advanceTo(std::int16_t n, Visit visit) {
+  void advanceTo(std::int16_t n, Visit& visit) {
     advance(n, [&](int from) {
       detail::runSteps(growth_, fp_, pf_, fpStore_, pfStore_, from, n, steps_, visit);
     });

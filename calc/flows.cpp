@@ -157,9 +157,26 @@ bool counts(Extended a, int only) { return only == 0 || (a != 0 && (a < 0) == (o
 // The PW sum of a list of single amounts (term t at period t) run inside the walk to its last
 // period, so that each P/F(t) is added as the loop makes it and nothing is kept per period. F/P
 // moves one way with N, so when the F/P of periods 1 and N lie in the safe range so do all between
-// them, and every P/F(t) added was the factor set's own. False when that is not so or the walk
-// fails: the sum on a kept walk then finds the list's first error in order.
-bool sumInWalk(const FlowList& list, Compounding& loop, int only, Extended& s) {
+// them, and every P/F(t) added was the factor set's own. Gives the factor set at N beside the sum;
+// false when that is not so or the walk fails: the sum on a kept walk then finds the list's first
+// error in order.
+class SinglesSum {
+ public:
+  SinglesSum(const FlowTerm* terms, int only, Extended sum)
+      : terms_(terms), only_(only), sum_(sum) {}
+  void operator()(int k, Extended, Extended pf) {
+    const Extended a = loadAmount(terms_[k].amount);
+    if (counts(a, only_)) sum_ = sum_ + a * pf;
+  }
+  Extended sum() const { return sum_; }
+
+ private:
+  const FlowTerm* terms_;
+  int only_;
+  Extended sum_;
+};
+
+bool sumInWalk(const FlowList& list, Compounding& loop, int only, Extended& s, FactorSet& f) {
   const std::vector<FlowTerm>& terms = list.terms;
   const int n = list.lastPeriod;
   if (n < 1 || terms.size() != static_cast<std::size_t>(n) + 1) return false;
@@ -169,19 +186,15 @@ bool sumInWalk(const FlowList& list, Compounding& loop, int only, Extended& s) {
   Extended sum = 0;
   const Extended now = load(terms[0].amount);
   if (counts(now, only)) sum = sum + now;
-  const FlowTerm* term = terms.data();
-  Extended last = 1;
+  SinglesSum singles(terms.data(), only, sum);
   try {
-    loop.advanceTo(static_cast<std::int16_t>(n), [&](int k, Extended fp, Extended pf) {
-      const Extended a = loadAmount(term[k].amount);
-      if (counts(a, only)) sum = sum + a * pf;
-      last = fp;
-    });
+    loop.advanceTo(static_cast<std::int16_t>(n), singles);
+    f = loop.factors();
   } catch (const EMathError&) {
     return false;
   }
-  if (!range.holds(last)) return false;
-  s = sum;
+  if (!range.holds(load(f[Factor::kFP]))) return false;
+  s = singles.sum();
   return true;
 }
 
@@ -576,7 +589,8 @@ FlowList readFlowList(std::string_view text, std::string_view decimalSeparator) 
 
 Real48 presentWorth(const FlowList& list, Real48 rate, int only) {
   Compounding loop(rate);
-  if (Extended s; sumInWalk(list, loop, only, s)) return store(s);
+  Extended s;
+  if (FactorSet f; sumInWalk(list, loop, only, s, f)) return store(s);
   FactorWalk walk(rate, list.lastPeriod);
   return presentWorthOn(list, walk, only);
 }
@@ -588,9 +602,8 @@ Worths worths(const FlowList& list, Real48 rate) {
   Worths w;
   FactorSet f;
   Compounding loop(rate);
-  if (Extended s; sumInWalk(list, loop, 0, s)) {
+  if (Extended s; sumInWalk(list, loop, 0, s, f)) {
     w.pw = store(s);
-    f = loop.factors();
   } else {
     FactorWalk walk(rate, list.lastPeriod);
     w.pw = presentWorthOn(list, walk, 0);
