@@ -314,10 +314,42 @@ class RootSearch {
     return r;
   }
 
+  // The crossing next to the key e of the root's estimate: keys ever further on either side of
+  // it, up to a reach of 2^24 keys, until one has the other PW sign, then the bisection of that
+  // bracket. The estimate is the root of the same polynomial in extended precision, so the
+  // crossing of the calculator's PW lies a few keys from it, and a handful of PWs find it where
+  // bracketing it from a grid of rates would take a hundred.
+  std::optional<InternalRate> bracketNear(std::int64_t lo, std::int64_t hi, std::int64_t e) {
+    if (e <= lo || e >= hi) return std::nullopt;
+    const Probe at = probe(e);
+    if (!at.pw) return std::nullopt;
+    if (at.sign() == 0) return answerAt(at);
+    bool open[2] = {true, true};  // below, above: no failing or outside key met yet
+    for (std::int64_t step = 1; step <= (std::int64_t{1} << 24) && (open[0] || open[1]);
+         step *= 2) {
+      for (int side = 0; side < 2; ++side) {
+        if (!open[side]) continue;
+        const std::int64_t k = side == 0 ? e - step : e + step;
+        if (k <= lo || k >= hi) {
+          open[side] = false;
+          continue;
+        }
+        const Probe p = probe(k);
+        if (!p.pw) {
+          open[side] = false;
+        } else if (p.sign() != at.sign()) {
+          return side == 0 ? bisect(p, at) : bisect(at, p);
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
   // A crossing somewhere in the keys lo..hi: probes at the interval's ends and at some rates in
   // between bracket it; a root whose bracket holds no two computed PWs of opposite signs lies
   // beyond the computable range.
   InternalRate find(std::int64_t lo, std::int64_t hi, Real48 estimate) {
+    if (std::optional<InternalRate> near = bracketNear(lo, hi, orderKey(estimate))) return *near;
     std::vector<std::int64_t> keys = {lo, hi};
     for (Extended a : {-99.9L, -99.0L, -90.0L, -50.0L, -20.0L, -10.0L, -5.0L, -1.0L, -0.1L, 0.1L,
                        1.0L, 5.0L, 10.0L, 20.0L, 50.0L, 100.0L, 1000.0L, 1e6L, 1e12L}) {
