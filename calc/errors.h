@@ -94,4 +94,14 @@ enum class RunError : int {
 // at `address`. Never returns.
 [[noreturn]] void raiseRunError(RunError error, const void* address);
 
+// The code address that a failing step hands to raiseRunError: the caller's, which the desktop
+// program's error box names. WebAssembly has no code address to name and nothing there shows one,
+// while finding its caller walks the JavaScript stack, which would make each failing step of a
+// search cost as much as a thousand good ones; there it is null.
+#if defined(__EMSCRIPTEN__)
+#define CALC_CALLER_ADDRESS() nullptr
+#else
+#define CALC_CALLER_ADDRESS() __builtin_return_address(0)
+#endif
+
 }  // namespace calc

@@ -62,7 +62,7 @@ inline void initFloatingPoint() {
 [[gnu::always_inline]] inline Extended divide(Extended dividend, Extended divisor) {
   if (divisor == 0) [[unlikely]] {
     raiseRunError(dividend == 0 ? RunError::kInvalidOp : RunError::kZeroDivide,
-                  __builtin_return_address(0));
+                  CALC_CALLER_ADDRESS());
   }
   return dividend / divisor;
 }

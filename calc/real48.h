@@ -130,7 +130,7 @@ struct Rounded {
     ++e;
   }
   if (e >= 256) [[unlikely]]
-    raiseRunError(RunError::kOverflow, __builtin_return_address(0));
+    raiseRunError(RunError::kOverflow, CALC_CALLER_ADDRESS());
   return {e, top};
 }
 

@@ -375,7 +375,7 @@
   // PW against the rate as SVG: the curve, the zero line, every IRR marked on it and the chosen
   // rate with its PW.
   function chartSvg(data, rateText) {
-    const room = byId('flowsChart').clientWidth;
+    const room = chartRoom;
     const width = room > 0 ? Math.max(kNarrowestChart, Math.min(kChart.width, room)) : kChart.width;
     const c = {...kChart, width, height: Math.round(kChart.height * Math.min(1, 0.3 + width / 914))};
     const [x0, x1] = data.range;
@@ -469,6 +469,17 @@
     });
     return svg + '</svg>';
   }
+
+  // The chart's width, read when its box changes size and not on every redraw: reading it right
+  // after the shown work has changed would lay the page out in the middle of the change.
+  let chartRoom = 0;
+  new ResizeObserver((entries) => {
+    // Layout has just run: reading the box here costs nothing.
+    const width = entries[entries.length - 1].target.clientWidth;
+    if (width === chartRoom) return;
+    chartRoom = width;
+    if (!byId('toolFlows').hidden) flowsChanged();
+  }).observe(byId('flowsChart'));
 
   function flowsChanged() {
     const list = byId('flowsList').value;
