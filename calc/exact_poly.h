@@ -127,40 +127,56 @@ class ExactPoly {
     return wide.signOf(sum.data());
   }
 
-  // The sign of p at a / 2^m (a <= 2^m, m <= 32): the sign of the sum of c_t a^t 2^(m(d-t)), by
-  // Horner's rule with the powers of two as shifts.
-  int signAtDyadic(std::uint64_t a, int m) const {
+  // The sign of p at a / 2^m, exactly: the sign of 2^(m d) p(a / 2^m) by Horner's rule on
+  // integers, each step on as many limbs as its value can need (it grows by at most m + 2 bits a
+  // step), so that a point costs half the limb operations of steps on the full width.
+  int signAtDyadic(std::uint32_t a, int m) const {
     if (count_ == 0) return 0;
     const std::size_t d = count_ - 1;
     int bits = 2;
     for (std::size_t k = 0; k < count_; ++k) bits = std::max(bits, significantBits(row(k)) + 1);
-    ExactPoly wide;
-    wide.count_ = 2;
-    wide.width_ = limbsFor(bits + static_cast<int>(d) * (m + 2) + 4);
-    wide.limbs_.assign(2 * wide.width_, 0);
-    std::uint32_t* value = wide.row(0);
-    std::uint32_t* term = wide.row(1);
-    auto set = [&](std::uint32_t* to, std::size_t k) {
-      const std::uint32_t* c = row(k);
-      const std::uint32_t fill = c[width_ - 1] >> 31 ? ~0u : 0u;
-      for (std::size_t j = 0; j < wide.width_; ++j) to[j] = j < width_ ? c[j] : fill;
+    const auto limbsAfter = [&](std::size_t steps) {
+      return limbsFor(bits + static_cast<int>(steps) * (m + 2) + 4);
     };
-    set(value, d);
-    std::vector<std::uint32_t> scratch(wide.width_);
-    for (std::size_t t = d; t-- > 0;) {
-      // value x a, with a of up to 33 bits as two small factors' sum.
-      std::copy(value, value + wide.width_, scratch.begin());
-      wide.multiplySmall(value, static_cast<std::uint32_t>(a));
-      if (a >> 32) {
-        wide.shiftLeft(scratch.data(), 32);
-        wide.multiplySmall(scratch.data(), static_cast<std::uint32_t>(a >> 32));
-        wide.addIntoWidth(value, scratch.data());
+    const auto fillOf = [](std::uint32_t top) { return top >> 31 ? ~0u : 0u; };
+    std::vector<std::uint32_t> value(limbsAfter(d));
+    const std::uint32_t* lead = row(d);
+    std::size_t active = std::min(value.size(), width_);
+    std::copy(lead, lead + active, value.begin());
+    for (std::size_t steps = 1; steps <= d; ++steps) {
+      // The value sign-extended to the limbs this step can need, then x a and + c_t x 2^(m steps),
+      // both modulo those limbs, which hold the exact result.
+      const std::size_t next = std::min(value.size(), limbsAfter(steps));
+      const std::uint32_t extension = fillOf(value[active - 1]);
+      for (std::size_t j = active; j < next; ++j) value[j] = extension;
+      active = next;
+      std::uint64_t carry = 0;
+      for (std::size_t j = 0; j < active; ++j) {
+        const std::uint64_t p = static_cast<std::uint64_t>(value[j]) * a + carry;
+        value[j] = static_cast<std::uint32_t>(p);
+        carry = p >> 32;
       }
-      set(term, t);
-      wide.shiftLeft(term, m * static_cast<int>(d - t));
-      wide.addIntoWidth(value, term);
+      const std::uint32_t* c = row(d - steps);
+      const std::uint32_t fill = fillOf(c[width_ - 1]);
+      const auto word = [&](std::size_t k) { return k < width_ ? c[k] : fill; };
+      const std::size_t shift = static_cast<std::size_t>(m) * steps;
+      const std::size_t skip = shift / 32;
+      const unsigned bit = static_cast<unsigned>(shift % 32);
+      carry = 0;
+      for (std::size_t j = skip; j < active; ++j) {
+        const std::size_t k = j - skip;
+        const std::uint32_t shifted =
+            bit == 0 ? word(k) : (word(k) << bit) | (k == 0 ? 0u : word(k - 1) >> (32 - bit));
+        const std::uint64_t s = static_cast<std::uint64_t>(value[j]) + shifted + carry;
+        value[j] = static_cast<std::uint32_t>(s);
+        carry = s >> 32;
+      }
     }
-    return wide.signOf(value);
+    if (value[active - 1] >> 31) return -1;
+    for (std::size_t j = 0; j < active; ++j) {
+      if (value[j] != 0) return 1;
+    }
+    return 0;
   }
 
   // The sign of the j-th derivative of p at a / b (b > 0), exactly: the sign of

@@ -55,12 +55,12 @@ class Isolation {
   void narrow(std::uint64_t& c, int& k) const {
     if (base_ == nullptr || base_->size() > kMaxNarrowDegree || k >= kNarrowBits) return;
     std::uint64_t lo = c << (kNarrowBits - k), hi = (c + 1) << (kNarrowBits - k);
-    const int sLo = base_->signAtDyadic(lo, kNarrowBits);
-    const int sHi = base_->signAtDyadic(hi, kNarrowBits);
+    const int sLo = base_->signAtDyadic(static_cast<std::uint32_t>(lo), kNarrowBits);
+    const int sHi = base_->signAtDyadic(static_cast<std::uint32_t>(hi), kNarrowBits);
     if (sLo == 0 || sHi == 0 || sLo == sHi) return;
     while (hi - lo > 1) {
       const std::uint64_t mid = lo + (hi - lo) / 2;
-      const int s = base_->signAtDyadic(mid, kNarrowBits);
+      const int s = base_->signAtDyadic(static_cast<std::uint32_t>(mid), kNarrowBits);
       if (s == 0) break;  // a dyadic root: the interval around it stays
       (s == sLo ? lo : hi) = mid;
     }
