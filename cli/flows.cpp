@@ -19,9 +19,6 @@
 namespace cli {
 namespace {
 
-// Money in the fixed-point format with this precision.
-constexpr int kMoneyPrecision = 12;
-
 // The rates of the options, read before the list.
 struct Rates {
   std::optional<calc::Real48> rate, finance, reinvest;

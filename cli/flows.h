@@ -17,7 +17,9 @@
 
 namespace cli {
 
-// The money decimals of --decimals, and their range.
+// Money in the fixed-point format with this precision, and the decimals of --decimals with their
+// range.
+inline constexpr int kMoneyPrecision = 12;
 inline constexpr int kDefaultMoneyDecimals = 2;
 inline constexpr int kMaxMoneyDecimals = 18;
 

@@ -91,9 +91,6 @@ ToolAnswer* answerOf(Write write) {
   return answer.release();
 }
 
-// Money as the cash-flow form's shown work writes it: twelve significant digits.
-constexpr int kMoneyPrecision = 12;
-
 // An option of the cash-flow form: an empty field gives none, as leaving the option out does.
 std::optional<std::string> optionOf(const char* text, int bytes) {
   const std::string_view t = shortText(text, bytes);
@@ -229,8 +226,8 @@ EMSCRIPTEN_KEEPALIVE ToolAnswer* factors_tool_flows_curve(const char* list, int 
       }
       out << "rate " << numberText(doubleOf(chosen)) << ' '
           << pwText(pw ? std::optional<double>(doubleOf(*pw)) : std::nullopt) << ' '
-          << (pw ? calc::formatFixed(calc::load(*pw), kMoneyPrecision, cli::kDefaultMoneyDecimals,
-                                     sep)
+          << (pw ? calc::formatFixed(calc::load(*pw), cli::kMoneyPrecision,
+                                     cli::kDefaultMoneyDecimals, sep)
                  : "-")
           << '\n';
     }
